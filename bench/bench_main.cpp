@@ -1,0 +1,62 @@
+// Benchmark runner: runs every registered measurement (or those yielding the
+// figures named on the command line) and prints one line per figure.
+#include "figure.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <set>
+
+std::vector<BenchFigure>& BenchRegistry() {
+    static std::vector<BenchFigure> registry;
+    return registry;
+}
+
+BenchRegistrar::BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure) {
+    BenchRegistry().push_back(BenchFigure{names.front(), std::move(measure), std::move(names)});
+}
+
+double MedianMs(int runs, const std::function<void()>& fn) {
+    std::vector<double> t;
+    for (int i = 0; i < runs; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        fn();
+        const auto b = std::chrono::steady_clock::now();
+        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+const std::string& BenchDir() {
+    static const std::string dir = [] {
+        const char* base = std::getenv("ORVEL_BENCH_DIR");
+        std::string root = base && *base ? base : "/var/tmp";
+        std::string tmpl = root + "/orvel-bench-XXXXXX";
+        std::vector<char> buf(tmpl.begin(), tmpl.end());
+        buf.push_back('\0');
+        if (!mkdtemp(buf.data())) { std::perror("mkdtemp"); std::exit(1); }
+        std::string d = buf.data();
+        std::atexit([] { std::error_code ec; std::filesystem::remove_all(BenchDir(), ec); });
+        return d;
+    }();
+    return dir;
+}
+
+int main(int argc, char** argv) {
+    std::set<std::string> wanted(argv + 1, argv + argc);
+    int status = 0;
+    for (auto& fig : BenchRegistry()) {
+        const bool selected = wanted.empty() ||
+            std::any_of(fig.names.begin(), fig.names.end(), [&](const std::string& n) { return wanted.count(n) > 0; });
+        if (!selected) continue;
+        const std::vector<double> values = fig.measure();
+        for (size_t i = 0; i < fig.names.size(); ++i) {
+            if (i < values.size()) std::printf("figure %s %.4g\n", fig.names[i].c_str(), values[i]);
+            else { std::printf("figure %s failed\n", fig.names[i].c_str()); status = 1; }
+        }
+        std::fflush(stdout);
+    }
+    return status;
+}

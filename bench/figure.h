@@ -1,0 +1,33 @@
+// Benchmark figures: each registers a name and a function that measures and
+// returns the figure's value (usually a ratio against a baseline measured in
+// the same run). bench_main prints "figure NAME VALUE" for each one selected.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <vector>
+
+struct BenchFigure {
+    std::string name;
+    // Measures and returns the values of every figure it owns, in the order of names.
+    std::function<std::vector<double>()> measure;
+    std::vector<std::string> names;  // figures this measurement yields
+};
+
+std::vector<BenchFigure>& BenchRegistry();
+
+struct BenchRegistrar {
+    BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure);
+};
+
+// Median wall time of fn over runs in milliseconds.
+double MedianMs(int runs, const std::function<void()>& fn);
+
+// Folder for the benchmark's generated files (removed at exit).
+const std::string& BenchDir();
+
+#define ORVEL_BENCH_CAT2(a, b) a##b
+#define ORVEL_BENCH_CAT(a, b) ORVEL_BENCH_CAT2(a, b)
+// ORVEL_FIGURES({"name1", "name2"}, [] { ...; return std::vector<double>{v1, v2}; });
+#define ORVEL_FIGURES(names, fn) static BenchRegistrar ORVEL_BENCH_CAT(s_bench_, __LINE__)(names, fn)

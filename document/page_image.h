@@ -1,0 +1,118 @@
+// Page image: one page in memory, the kit bitmap it owns plus the bookkeeping
+// the page store, the commands and the history need (modified flag, edit
+// counter), and the page-level image operations with their result codes.
+#pragma once
+
+#include "kit_bitmap.h"
+
+class wxBitmap;
+class wxDC;
+class wxRect;
+
+// Where a fitted page picture lies in a box (FitInBox), in box pixels.
+struct CFitRect {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+// The page's size on screen at 100 %, in screen pixels (floats, not truncated).
+struct CDisplaySize {
+    float cx = 0.0f;
+    float cy = 0.0f;
+};
+
+class CPageImage {
+public:
+    CPageImage() = default;
+    ~CPageImage();
+    CPageImage(const CPageImage&) = delete;
+    CPageImage& operator=(const CPageImage&) = delete;
+
+    // Bookkeeping.
+    void Free();
+    void Attach(KitBitmapPtr bitmap);           // null: nothing happens
+    bool CopyFrom(const CPageImage& other);     // false when the copy could not be made
+    KitBitmapPtr Detach();                      // gives up the bitmap
+    bool HasBitmap() const { return m_pBitmap != nullptr; }
+    KitBitmap* GetBitmap() { return m_pBitmap.get(); }
+    const KitBitmap* GetBitmap() const { return m_pBitmap.get(); }
+    bool IsModified() const { return m_bModified != 0; }
+    void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
+    void IncEditCount() { ++m_nEditCount; }
+    void DecEditCount() { if (m_nEditCount > 0) --m_nEditCount; }
+    void ResetEditCount() { m_nEditCount = 0; }
+    int GetEditCount() const { return m_nEditCount; }
+
+    int GetWidth() const;          // pixels, 0 without a bitmap
+    int GetHeight() const;         // rows
+    int GetBitsPerPixel() const;
+    int GetXResolution() const;    // dots per inch
+    int GetYResolution() const;
+    bool IsGray() const;
+
+    // Page size in screen pixels at 100 %: pixels * screen dpi / image dpi.
+    CDisplaySize GetDisplaySize() const;
+    bool HitTestDisplay(float x, float y) const;
+    // (x, y) in client pixels, scroll position in content pixels, zoom factor.
+    bool HitTestView(int x, int y, int scrollX, int scrollY, float zoom) const;
+    CFitRect FitInBox(int boxWidth, int boxHeight) const;
+
+    // Drawing: Paint fills (0, 0, display width * zoom / k, display height *
+    // zoom / k) clipped to clip (device pixels); PaintStretched fills the box.
+    void Paint(wxDC& dc, const wxRect& clip, float zoom) const;
+    void PaintStretched(wxDC& dc, int x, int y, int width, int height) const;
+    int ToDibSection(wxBitmap& out) const;          // 0; -4 on failure
+    int MakeThumbnailBitmap(wxBitmap& out) const;   // 1; -4 on failure (100 x 100)
+
+    // Colour modes: 1 on success, -10 on failure.
+    int ToBilevel();
+    int ToGray8();
+    int ToPalette8();
+    int ToColor24();
+    int SetColorMode(int mode);     // 0 bilevel, 1 grey, 2 palette, 3 colour; else 0
+
+    // Geometry: 1 on success.
+    int Resize(int width, int height, int resolution);  // -9
+    int Rotate(int angleHundredths);                    // -13, clockwise positive
+    int Crop(const KitRect& rect);                      // -23
+
+    // Image processing: 1 on success (tone operations 0).
+    int KitFilterA();               // -6  despeckle
+    int KitFilterB();               // -14 auto-levels
+    int KitFilterC();               // -15 invert
+    int KitFilterD();               // -16 smoothing, size 7, strength 1000
+    int Sharpen(int amount);        // -8
+    int AdjustToneA(int value);     // -5 brightness -1000..1000
+    int AdjustToneB(int value);     // -5 contrast -1000..1000
+    int AdjustToneC(int value);     // -5 gamma 10..500 hundredths
+    int AdjustToneD(int value);     // -5 saturation -1000..1000
+    int AdjustToneE(double red, double green, double blue);  // -5 channel factors
+    int GetToneValue() const;       // the tone dialog's v: estimated gamma, 100 neutral
+
+    // Library operations (deskew, document and photo enhancement): 0 on
+    // success, -10 when the depth rule fails, else the library's code.
+    int AutoDeskew();
+    int DeskewByAngle(float angleDegrees);
+    int EnhanceDocA(int strength);
+    int EnhanceDocB(int strength);
+    int EnhanceDocC(int strength);
+    int EnhanceDocCombined();
+    int EnhancePhoto(int scene);
+
+private:
+    // Runs op on the bitmap inside the catch-all: an unexpected fault is
+    // reported (message 174) and gives 0. Success marks the page modified.
+    template <typename Op> int Guarded(Op op, int successResult);
+    // Brings the page to a depth the processing libraries accept; false on failure.
+    bool PrepareForLibrary();
+
+    int m_nEditCount = 0;
+    KitBitmapPtr m_pBitmap;
+    int m_bModified = 0;
+};
+
+// Turns a kit bitmap into a toolkit bitmap at its own pixel size (paste
+// windows). 1 on success; 0 for an unsupported depth or a null bitmap.
+int BitmapToDibSection(const KitBitmap* bitmap, wxBitmap& out);

@@ -1,0 +1,82 @@
+// Page store: the document's pages on disk in a multi-page working file, with
+// only the current page in memory. Writes a changed page back when another page
+// becomes current; page-set changes rewrite the working file. The original file
+// is written only by SaveToOriginal.
+#pragma once
+
+#include "kit_file.h"
+#include "page_image.h"
+#include "page_store_host.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class CPageStore {
+public:
+    explicit CPageStore(IPageStoreHost& host);
+    ~CPageStore();
+    CPageStore(const CPageStore&) = delete;
+    CPageStore& operator=(const CPageStore&) = delete;
+
+    // Copies the bookkeeping and a deep copy of the current page (undo history).
+    bool CopyFrom(const CPageStore& other);
+
+    void SetOriginalPath(const std::string& path) { m_strOriginalPath = path; }
+    void SetWorkPath(const std::string& path) { m_strWorkPath = path; }
+    void SetSourcePath(const std::string& path);
+
+    int LoadDocument();                      // 0; -2 unreadable; 1 first page unreadable
+    int SelectPage(int index, bool force);   // 0 or -3
+    std::unique_ptr<CPageImage> GetPageCopy(int index);  // null when unreadable
+    int DeletePage(int index);               // 0 or -18
+    void CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);
+    int SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order);  // 0 or -1
+    bool IsModified() const;
+    void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
+
+    int GetCurPage() const { return m_nCurPage; }
+    int GetPageCount() const { return m_nPageCount; }
+    CPageImage* GetPage() { return m_pPage.get(); }
+    int GetFileFormat() const { return m_nFileFormat; }
+    std::string GetOriginalPath() const { return m_strOriginalPath; }
+    std::string GetWorkPath() const { return m_strWorkPath; }
+    bool AreThumbsStale() const { return m_bThumbsStale != 0; }
+    void ClearThumbsStale() { m_bThumbsStale = 0; }
+    const KitFileInfo& GetFileInfo() const { return m_FileInfo; }
+
+    // File-level operations.
+    bool ProbeFile(const std::string& path, KitFileInfo* info) const;
+    int ReadFileFormat() const;              // -1 empty path; 0 unreadable
+    int GetPageFormat(int index) const;      // -1 outside the document
+    int ReadPage(int index, KitBitmap& bitmap) const;   // 0 or -3
+    int WritePage(int index, const KitBitmap& bitmap);  // 0 or -17
+    static void GetSaveParams(int& format, int& qualityFactor);
+    int ConvertToTiffWorkCopy(int count);    // 0; negative when the copy failed
+    int ApplyPageOrder(const std::vector<int>& order);  // 0; negative on failure
+    int AppendAllPagesTo(const std::string& path);
+    int AppendPageTo(const std::string& path, int index);
+    int WriteAllPagesAsTiff(const std::string& path, int count);
+    int SaveCopyAs(const std::string& target, int index);
+
+private:
+    // Page index's information in file (0-based index).
+    bool PageInfo(const std::string& file, int index, KitFileInfo& info) const;
+    // Replaces the working file by a new one and deletes the old one unless it
+    // is the original.
+    void ReplaceWorkFile(const std::string& newPath);
+    // Writes the current page back when it is modified; true when it wrote.
+    bool WriteBackCurrent();
+
+    IPageStoreHost& m_host;
+    int m_nCurPage = -1;
+    int m_bThumbsStale = 0;
+    int m_bModified = 0;
+    int m_nFileFormat = 0;
+    int m_nPageCount = 0;
+    std::string m_strOriginalPath;
+    std::string m_strWorkPath;
+    std::string m_strSourcePath;
+    KitFileInfo m_FileInfo;
+    std::unique_ptr<CPageImage> m_pPage;
+};

@@ -1,0 +1,43 @@
+// Test support: private temporary folders and small synthetic pages written
+// through the real libraries, shared by every test executable.
+#pragma once
+
+#include "kit_bitmap.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder under $TMPDIR, removed with everything in it at the end of scope.
+class TestDir {
+public:
+    TestDir();
+    ~TestDir();
+    TestDir(const TestDir&) = delete;
+    TestDir& operator=(const TestDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string File(const std::string& name) const { return m_path + "/" + name; }
+    // Names of the entries in the folder, sorted.
+    std::vector<std::string> List() const;
+
+private:
+    std::string m_path;
+};
+
+// A page with a deterministic pattern: every pixel differs from its
+// neighbours so that moved, turned or swapped pixels are caught.
+// bitsPerPixel 1, 4, 8 (grey palette), 16, 24 or 32; dpi on both axes.
+KitBitmapPtr MakePatternPage(int width, int height, int bitsPerPixel, int dpi, uint32_t seed = 1);
+
+// True when both bitmaps have the same shape, palette and pixels (padding
+// bits at the end of rows ignored).
+bool SamePixels(const KitBitmap& a, const KitBitmap& b);
+
+// Colour of pixel (x, y) as RGB whatever the depth.
+KitRgbQuad PixelAt(const KitBitmap& bitmap, int x, int y);
+
+std::string ReadFileBytes(const std::string& path);
+void WriteFileBytes(const std::string& path, const std::string& bytes);
+
+// Runs a shell command, returns its exit status and its standard output.
+int RunCommand(const std::string& command, std::string* output = nullptr);
