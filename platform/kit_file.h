@@ -9,12 +9,14 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 inline constexpr int KIT_INFO_TOTAL_PAGES = 1;     // file information: count every page
 
 inline constexpr uint32_t KIT_LOAD_BY_OFFSET = 0x400;  // load options: read at directoryOffset
 inline constexpr uint32_t KIT_SAVE_APPEND = 4;         // save flag: append a new page
 inline constexpr uint32_t KIT_SAVE_REPLACE = 0x400;    // save options: replace page pageNumber
+inline constexpr uint32_t KIT_SAVE_BIGTIFF = 0x1000;   // save flag: a TIFF created now is a BigTIFF
 
 // What the kit reports about one page of a file.
 struct KitFileInfo {
@@ -69,6 +71,12 @@ int KitConvertFile(const std::string& source, const std::string& target, int for
 
 // Removes page pageNumber (from 1) from a multi-page file in place.
 int KitDeletePage(const std::string& path, int32_t pageNumber, const KitSaveOptions* options = nullptr);
+
+// Writes the listed pages (0-based, in list order, repeats allowed) of a TIFF
+// file compactly into targetFd (an empty file), copying each page's stored
+// data as it is: no decoding, no space left from replaced pages. Classic TIFF
+// whenever the result fits, else BigTIFF.
+int KitCopyTiffPages(const std::string& source, const std::vector<int>& pages, int targetFd);
 
 // JPEG 2000 encoding options for later saves. Value 3: JP2/J2K with the
 // quality factor as a compression ratio and 6 resolution levels; 0 restores

@@ -1,0 +1,25 @@
+// TIFF pages through libtiff: information, load straight at a directory
+// offset, append (creating the file, BigTIFF when asked or needed), replace in
+// place and delete. Pixels move between strips and the kit bitmap's packed
+// rows without intermediate images.
+#pragma once
+
+#include "kit_bitmap.h"
+#include "kit_file.h"
+
+#include <string>
+#include <vector>
+
+int KitTiffInfo(const std::string& path, KitFileInfo& info, int flags, int32_t pageNumber);
+int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions& options);
+// Appends one page in format (a TIFF-family code). createBig makes a new file a BigTIFF.
+int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
+                  bool createBig);
+// Replaces page pageNumber (from 1): strips overwritten in place when the shape
+// and compression match, else the page is appended and relinked into its place.
+int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
+                   int32_t pageNumber);
+int KitTiffDelete(const std::string& path, int32_t pageNumber);
+// Writes the pages listed (0-based) of source compactly to targetFd (empty);
+// classic TIFF whenever the result fits, else BigTIFF.
+int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd);

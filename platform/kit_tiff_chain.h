@@ -1,0 +1,46 @@
+// TIFF file structure below libtiff: the header, the chain of page directories
+// (IFDs) and their next-directory pointers, relinking the chain in place, and a
+// byte-level rewrite that copies chosen pages (entries, strips, sub-directories)
+// into a fresh compact file, classic or BigTIFF. Used for page replacement,
+// deletion, reordering and for compacting a file on save.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct KitTiffChain {
+    bool bigEndian = false;
+    bool bigTiff = false;
+    uint64_t fileSize = 0;
+    // One entry per page, in chain order.
+    std::vector<uint64_t> ifdOffsets;    // where each directory starts
+    std::vector<uint64_t> linkPositions; // file position of the pointer that points at directory i
+    std::vector<uint64_t> nextPositions; // file position of directory i's own next pointer
+};
+
+// Reads the header and walks the chain (at most 65535 directories; a loop or a
+// pointer outside the file ends the walk with failure). false when fd does not
+// hold a TIFF or the chain is broken before its first directory.
+bool KitTiffReadChain(int fd, KitTiffChain& chain);
+
+// Writes an offset (4 bytes classic, 8 BigTIFF) at position in the chain's byte order.
+bool KitTiffWriteOffset(int fd, const KitTiffChain& chain, uint64_t position, uint64_t value);
+
+// Unlinks directory index (0-based) from the chain: its predecessor (or the
+// header) then points to its successor. Its bytes stay until the next rewrite.
+bool KitTiffUnlinkPage(int fd, int index);
+
+// After a directory was appended at the end of the chain, moves it into the
+// place of directory index (0-based), which drops out of the chain.
+bool KitTiffMoveLastInto(int fd, int index);
+
+// Copies the pages listed (0-based, any order, repeats allowed) from srcFd into
+// dstFd (empty, written from offset 0) as a compact file in the source's byte
+// order; bigTiff chooses the output flavour. Returns false on a read or write
+// failure, or when a page cannot be expressed in classic TIFF.
+bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool bigTiff);
+
+// Bytes a compact copy of the listed pages would take at most (headers,
+// entries, data), used to decide between classic TIFF and BigTIFF.
+bool KitTiffEstimateCopySize(int srcFd, const std::vector<int>& pages, uint64_t& bytes);
