@@ -27,7 +27,9 @@ public:
     void SetSourcePath(const std::string& path);
 
     int LoadDocument();                      // 0; -2 unreadable; 1 first page unreadable
-    int SelectPage(int index, bool force);   // 0 or -3
+    // 0; -3 when the page cannot be read; -17 when a changed current page
+    // cannot be written back (the current page then stays, with its changes).
+    int SelectPage(int index, bool force);
     std::unique_ptr<CPageImage> GetPageCopy(int index);  // null when unreadable
     int DeletePage(int index);               // 0 or -18
     void CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);

@@ -1,0 +1,25 @@
+// Replacing a file so that a crash at any moment leaves either the old or the
+// new content: the new content is written beside the target under a fresh
+// exclusive name, flushed, renamed over the target and the folder flushed.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How the new content is produced from the source file.
+enum class ReplaceMode {
+    CopyBytes,         // byte for byte
+    CompactTiffPages,  // the TIFF's pages rewritten compactly (no dead space)
+};
+
+// Writes source over target. false on any failure; target is then untouched
+// and no temporary file is left behind. processId names the temporary file.
+bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
+                           int processId);
+
+// Moves an already written temporary file over target (rename when both lie on
+// one file system, else an atomic copy). The temporary file is gone afterwards.
+bool MoveFileOver(const std::string& temporary, const std::string& target, int processId);
+
+// Folder part of a path ("." when it has none).
+std::string FolderOf(const std::string& path);

@@ -1,0 +1,412 @@
+// Page store: page selection with write-back, page deletion, saving to the
+// original, and the file-level operations that read, write and rewrite the
+// working file through the imaging kit.
+#include "page_store.h"
+
+#include "file_replace.h"
+#include "kit_formats.h"
+#include "temp_name.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+std::string Lower(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    return s;
+}
+
+// Creates a fresh empty temporary file for the kit to append pages to.
+bool NewTempFile(IPageStoreHost& host, std::string& path) {
+    const int fd = CreateTempFile(host.GetTempPath(), host.GetProcessId(), path);
+    if (fd < 0) return false;
+    close(fd);
+    return true;
+}
+
+bool IsTiffFile(const std::string& path) {
+    KitFileInfo info;
+    return KitGetFileInfo(path, info, 0) >= 0 && KitIsTiffFamily(info.format);
+}
+
+}  // namespace
+
+CPageStore::CPageStore(IPageStoreHost& host) : m_host(host) {}
+
+CPageStore::~CPageStore() = default;
+
+bool CPageStore::CopyFrom(const CPageStore& other) {
+    if (&other == this) return true;
+    m_bModified = other.m_bModified;
+    m_nCurPage = other.m_nCurPage;
+    m_nPageCount = other.m_nPageCount;
+    m_strOriginalPath = other.m_strOriginalPath;
+    m_strWorkPath = other.m_strWorkPath;
+    m_strSourcePath = other.m_strSourcePath;
+    m_FileInfo = other.m_FileInfo;
+    m_nFileFormat = other.m_nFileFormat;
+    m_bThumbsStale = other.m_bThumbsStale;
+    if (!other.m_pPage) {
+        m_pPage.reset();
+        return true;
+    }
+    auto page = std::make_unique<CPageImage>();
+    if (!page->CopyFrom(*other.m_pPage)) return false;
+    page->SetModified(other.m_pPage->IsModified());
+    m_pPage = std::move(page);
+    return true;
+}
+
+void CPageStore::SetSourcePath(const std::string& path) {
+    m_strOriginalPath = path;
+    m_strSourcePath = path;
+}
+
+bool CPageStore::IsModified() const { return m_bModified != 0 || (m_pPage && m_pPage->IsModified()); }
+
+int CPageStore::LoadDocument() {
+    if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return -2;
+    m_nPageCount = m_FileInfo.totalPages;
+    m_nFileFormat = ReadFileFormat();
+    m_strWorkPath = m_strOriginalPath;
+    switch (m_nFileFormat) {
+        case KIT_FMT_TIFF_LZW: case KIT_FMT_TIFF_JPEG_420: case KIT_FMT_TIFF_CCITT_MH:
+        case KIT_FMT_TIFF_CCITT_G3_1D: case KIT_FMT_TIFF_CCITT_G3_2D: case KIT_FMT_TIFF_CCITT_G4:
+            if (ConvertToTiffWorkCopy(m_nPageCount) != 0) return -2;
+            break;
+        default:
+            break;
+    }
+    m_pPage = std::make_unique<CPageImage>();
+    m_nCurPage = -1;
+    return SelectPage(0, false) == 0 ? 0 : 1;
+}
+
+bool CPageStore::WriteBackCurrent() {
+    if (!m_pPage || !m_pPage->HasBitmap() || !m_pPage->IsModified() || m_nCurPage < 0) return false;
+    // A failed write-back keeps the page's changes in memory (flag left set) so
+    // that the next write-back or save tries again.
+    if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != 0) return false;
+    m_pPage->SetModified(false);
+    return true;
+}
+
+int CPageStore::SelectPage(int index, bool force) {
+    if (index == m_nCurPage && !force) return 0;
+    int k = std::max(index, 0);
+    k = std::min(k, m_nPageCount - 1);
+    const bool modified = m_pPage && m_pPage->HasBitmap() && m_pPage->IsModified();
+    bool wroteBack = false;
+    if (modified && k == m_nCurPage) {
+        // A forced re-read of the current page must come back with its changes.
+        if (!WriteBackCurrent()) return -17;
+        wroteBack = true;
+        m_bModified = 1;
+    }
+    auto bitmap = std::make_unique<KitBitmap>();
+    if (ReadPage(k, *bitmap) != 0) return -3;
+    if (modified && k != m_nCurPage) {
+        // The page change waits while the changed page cannot be written back:
+        // leaving it would lose its edits.
+        if (!WriteBackCurrent()) return -17;
+        wroteBack = true;
+    }
+    if (!m_pPage) m_pPage = std::make_unique<CPageImage>();
+    m_pPage->Attach(std::move(bitmap));
+    m_pPage->SetModified(false);
+    m_nCurPage = k;
+    if (wroteBack) m_bModified = 1;
+    return 0;
+}
+
+std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
+    auto copy = std::make_unique<CPageImage>();
+    if (index == m_nCurPage && m_pPage && m_pPage->HasBitmap()) {
+        if (!copy->CopyFrom(*m_pPage)) return nullptr;
+        copy->SetModified(m_pPage->IsModified());
+        return copy;
+    }
+    auto bitmap = std::make_unique<KitBitmap>();
+    if (ReadPage(index, *bitmap) != 0) return nullptr;
+    copy->Attach(std::move(bitmap));
+    return copy;
+}
+
+int CPageStore::DeletePage(int index) {
+    m_bThumbsStale = 1;
+    // Changes of another current page are kept before the page set changes.
+    if (index != m_nCurPage) WriteBackCurrent();
+    KitSaveOptions options;
+    KitGetDefaultSaveOptions(options);
+    if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return -18;
+    --m_nPageCount;
+    m_nCurPage = std::max(0, std::min(m_nCurPage, m_nPageCount - 1));
+    if (m_pPage) m_pPage->SetModified(false);
+    SelectPage(m_nCurPage, true);
+    m_bModified = 1;
+    return 0;
+}
+
+void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
+    WriteBackCurrent();
+    if (apply && orderChanged && !order.empty()) ApplyPageOrder(order);
+}
+
+int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order) {
+    WriteBackCurrent();
+    if (!save) return 0;
+    if (orderChanged && !order.empty()) ApplyPageOrder(order);
+    m_bModified = 0;
+    if (!Exists(m_strOriginalPath)) return -1;
+    if (m_nFileFormat == KIT_FMT_TIFF) {
+        const std::string& path = m_strOriginalPath;
+        const size_t slash = path.find_last_of('/');
+        const size_t dot = path.find_last_of('.');
+        const std::string ext = dot == std::string::npos || (slash != std::string::npos && dot < slash)
+                                    ? std::string() : Lower(path.substr(dot + 1));
+        if (ext != "tif" && ext != "tiff") {
+            const size_t dollar = path.find_last_of('$');
+            std::string base;
+            if (dollar != std::string::npos && (slash == std::string::npos || dollar > slash))
+                base = path.substr(0, dollar);
+            else if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+                base = path.substr(0, dot);
+            else
+                base = path;
+            std::string candidate = base + ".tif";
+            for (int n = 2; Exists(candidate); ++n) candidate = base + "_" + std::to_string(n) + ".tif";
+            m_strOriginalPath = candidate;
+        }
+    }
+    // Written beside the original and renamed over it: a crash leaves the old or
+    // the new file, never a half-written one. TIFFs are compacted on the way.
+    if (!ReplaceFileAtomically(m_strWorkPath, m_strOriginalPath, ReplaceMode::CompactTiffPages,
+                               m_host.GetProcessId())) {
+        m_host.OnFatalCopyFailure();
+        return -1;
+    }
+    return 0;
+}
+
+bool CPageStore::ProbeFile(const std::string& path, KitFileInfo* info) const {
+    KitFileInfo record;
+    KitLoadOptions options;
+    KitGetDefaultLoadOptions(options);
+    if (KitGetFileInfo(path, record, KIT_INFO_TOTAL_PAGES, &options) < 0) return false;
+    if (info) *info = record;
+    return true;
+}
+
+int CPageStore::ReadFileFormat() const {
+    if (m_strOriginalPath.empty()) return -1;
+    KitFileInfo info;
+    if (KitGetFileInfo(m_strOriginalPath, info, 0) < 0) return 0;
+    return info.format;
+}
+
+int CPageStore::GetPageFormat(int index) const {
+    if (m_strOriginalPath.empty() || index < 0 || index >= m_nPageCount) return -1;
+    KitFileInfo info;
+    return PageInfo(m_strOriginalPath, index, info) ? info.format : 0;
+}
+
+bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info) const {
+    KitLoadOptions options;
+    KitGetDefaultLoadOptions(options);
+    options.pageNumber = index + 1;
+    return KitGetFileInfo(file, info, 0, &options) >= 0;
+}
+
+int CPageStore::ReadPage(int index, KitBitmap& bitmap) const {
+    if (index < 0 || index >= m_nPageCount) return -3;
+    KitFileInfo info;
+    if (!PageInfo(m_strWorkPath, index, info)) return -3;
+    KitLoadOptions options;
+    KitGetDefaultLoadOptions(options);
+    options.pageNumber = 1;
+    options.directoryOffset = info.directoryOffset;
+    options.flags = KIT_LOAD_BY_OFFSET;
+    return KitLoadPage(m_strWorkPath, bitmap, options) > 0 ? 0 : -3;
+}
+
+int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
+    KitFileInfo info;
+    if (KitGetFileInfo(m_strWorkPath, info, 0) < 0) return -17;
+    KitSaveOptions options;
+    KitGetDefaultSaveOptions(options);
+    options.pageNumber = index + 1;
+    options.flags = KIT_SAVE_REPLACE;
+    int format = info.format, quality = 0;
+    GetSaveParams(format, quality);
+    const int bits = (format == 96 || format == 97 || format == 98) ? 24 : bitmap.bitsPerPixel;
+    return KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options) > 0 ? 0 : -17;
+}
+
+void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
+    switch (format) {
+        case 3: case 11: case 17: case 22: case 24: case 25: case 27: case 28: case 29: case 69: case 70:
+        case 85: case 86: case 87: case 88: case 93: case 94: case 95: case 138: case 139: case 140:
+        case 166: case 167:
+            format = 3;
+            qualityFactor = 2;
+            break;
+        case 10: case 21: case 23:
+            qualityFactor = 3;
+            break;
+        case 98: case 101:
+            format = 98;
+            qualityFactor = 2;
+            break;
+        case 163: case 164:
+            format = 164;
+            qualityFactor = 50;
+            KitSetJ2kOptions(3);
+            break;
+        default:
+            qualityFactor = 0;
+            break;
+    }
+}
+
+int CPageStore::ConvertToTiffWorkCopy(int count) {
+    std::string target;
+    if (!NewTempFile(m_host, target)) return -1;
+    m_strWorkPath = m_strOriginalPath;
+    for (int i = 0; i < count; ++i) {
+        KitBitmap bitmap;
+        if (ReadPage(i, bitmap) != 0 ||
+            KitSavePage(target, bitmap, KIT_FMT_TIFF, bitmap.bitsPerPixel, 2, KIT_SAVE_APPEND) != KIT_SUCCESS) {
+            // A working copy missing pages would lose them at the next save.
+            unlink(target.c_str());
+            return -1;
+        }
+    }
+    m_strWorkPath = target;
+    m_host.SetWorkCopyReady();
+    return 0;
+}
+
+void CPageStore::ReplaceWorkFile(const std::string& newPath) {
+    if (m_strWorkPath != m_strOriginalPath) unlink(m_strWorkPath.c_str());
+    m_strWorkPath = newPath;
+}
+
+int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
+    if (order.empty()) return 0;
+    std::string target;
+    const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
+    if (fd < 0) return -1;
+    int rc = KIT_ERR_FAILURE;
+    if (IsTiffFile(m_strWorkPath)) {
+        // TIFF pages move as stored: no decoding, and the dead space of
+        // replaced pages is dropped on the way.
+        rc = KitCopyTiffPages(m_strWorkPath, order, fd);
+        if (fsync(fd) != 0) rc = KIT_ERR_WRITE;
+        close(fd);
+    } else {
+        close(fd);
+        rc = KIT_SUCCESS;
+        for (int index : order) {
+            KitFileInfo info;
+            if (!PageInfo(m_strWorkPath, index, info)) continue;
+            int format = info.format, quality = 0;
+            GetSaveParams(format, quality);
+            KitBitmap bitmap;
+            if (ReadPage(index, bitmap) != 0) continue;
+            KitSavePage(target, bitmap, format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
+        }
+    }
+    if (rc != KIT_SUCCESS) {
+        unlink(target.c_str());
+        return -1;
+    }
+    ReplaceWorkFile(target);
+    return 0;
+}
+
+int CPageStore::AppendAllPagesTo(const std::string& path) {
+    for (int i = 0; i < m_nPageCount; ++i) {
+        KitFileInfo info;
+        if (!PageInfo(m_strSourcePath, i, info)) continue;
+        int format = info.format, quality = 0;
+        GetSaveParams(format, quality);
+        auto copy = GetPageCopy(i);
+        if (!copy || !copy->HasBitmap()) continue;
+        KitSavePage(path, *copy->GetBitmap(), format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
+    }
+    return 0;
+}
+
+int CPageStore::AppendPageTo(const std::string& path, int index) {
+    KitFileInfo info;
+    if (!PageInfo(m_strWorkPath, index, info)) return -1;
+    auto copy = GetPageCopy(index);
+    if (!copy || !copy->HasBitmap()) return -1;
+    return KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND) == KIT_SUCCESS
+               ? 0 : -1;
+}
+
+int CPageStore::WriteAllPagesAsTiff(const std::string& path, int count) {
+    for (int i = 0; i < count; ++i) {
+        KitFileInfo info;
+        if (!PageInfo(m_strWorkPath, i, info)) continue;
+        auto copy = GetPageCopy(i);
+        if (!copy || !copy->HasBitmap()) continue;
+        KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND);
+    }
+    return 0;
+}
+
+int CPageStore::SaveCopyAs(const std::string& target, int index) {
+    auto c = GetPageCopy(index);
+    KitFileInfo workInfo;
+    if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return -1;
+    const int format = workInfo.format;
+    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == 0)
+        m_pPage->SetModified(false);
+
+    std::string temporary;
+    if (!NewTempFile(m_host, temporary)) return -1;
+    bool written = true;
+    if (m_nPageCount == 1) {
+        int outFormat = format, quality = 0;
+        GetSaveParams(outFormat, quality);
+        unlink(temporary.c_str());
+        written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
+    } else if (KitIsTiffFamily(format)) {
+        // Every TIFF-family working file keeps all of its pages (not only code 3).
+        for (int i = 0; i < m_nPageCount && written; ++i) {
+            KitFileInfo info;
+            if (!PageInfo(m_strWorkPath, i, info)) { written = false; break; }
+            int pageFormat = info.format, quality = 0;
+            GetSaveParams(pageFormat, quality);
+            auto copy = GetPageCopy(i);
+            written = copy && copy->HasBitmap() &&
+                      KitSavePage(temporary, *copy->GetBitmap(), pageFormat, info.bitsPerPixel, quality,
+                                  KIT_SAVE_APPEND) == KIT_SUCCESS;
+        }
+    } else {
+        KitFileInfo info;
+        int pageFormat = format, quality = 0;
+        if (PageInfo(m_strWorkPath, index, info)) pageFormat = info.format;
+        GetSaveParams(pageFormat, quality);
+        written = KitSavePage(temporary, *c->GetBitmap(), pageFormat, c->GetBitsPerPixel(), quality,
+                              KIT_SAVE_APPEND) == KIT_SUCCESS;
+    }
+    if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
+        unlink(temporary.c_str());
+        m_host.OnFatalCopyFailure();
+        return -1;
+    }
+    return 0;
+}
