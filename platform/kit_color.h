@@ -24,3 +24,13 @@ int KitConvertToGray8(KitBitmap& bitmap);
 // KIT_SUCCESS or a negative KitResult; on failure the bitmap is unchanged.
 int KitColorResolution(KitBitmap& bitmap, int32_t bitsPerPixel, uint32_t options,
                        const std::vector<KitRgbQuad>* targetPalette = nullptr);
+
+// Interpolation form of a page, for operations that blend neighbouring
+// pixels: an 8-bit grey ramp for grey pages of any depth (1 bit included),
+// 24-bit colour otherwise. KIT_SUCCESS or a negative KitResult.
+int KitToWorkingDepth(const KitBitmap& src, KitBitmap& work);
+
+// Brings work (8 or 24 bits, from KitToWorkingDepth) back to like's depth:
+// nearest entries of like's palette at 8 bits or fewer, plain packing at 16
+// and 32 bits. Resolution is taken from work.
+int KitFromWorkingDepth(KitBitmap& work, const KitBitmap& like);

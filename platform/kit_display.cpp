@@ -1,0 +1,208 @@
+// Display conversion of kit bitmaps to toolkit RGB images: area averaging
+// along each axis that shrinks, nearest pixels along each axis that grows,
+// and sampling instead of averaging for reduced 1-bit pages unless the
+// display mode asks for bilevel smoothing. Only the requested part is made.
+#include "kit_display.h"
+
+#include "kit_pixel_access.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::atomic<uint32_t> g_displayMode{0};
+
+// How output positions along one axis draw on source positions.
+struct AxisPlan {
+    bool average = false;          // several source pixels per output pixel
+    int32_t srcFirst = 0;          // first source position used
+    int32_t srcEnd = 0;            // one past the last
+    std::vector<int32_t> target;   // average: output position (from 0) of each source position
+    std::vector<int32_t> count;    // average: source positions per output position
+    std::vector<int32_t> source;   // otherwise: source position of each output position
+};
+
+// Plans outputs [first, first + n) of an axis scaled from srcLen to dstLen.
+AxisPlan PlanAxis(int32_t srcLen, int32_t dstLen, int32_t first, int32_t n, bool allowAverage) {
+    AxisPlan p;
+    p.average = allowAverage && dstLen < srcLen;
+    if (p.average) {
+        // Source position s belongs to output floor(s * dstLen / srcLen).
+        auto firstSource = [&](int64_t out) { return int32_t((out * srcLen + dstLen - 1) / dstLen); };
+        p.srcFirst = firstSource(first);
+        p.srcEnd = firstSource(int64_t(first) + n);
+        p.target.resize(size_t(p.srcEnd - p.srcFirst));
+        p.count.assign(size_t(n), 0);
+        for (int32_t s = p.srcFirst; s < p.srcEnd; ++s) {
+            const int32_t o = int32_t(int64_t(s) * dstLen / srcLen) - first;
+            p.target[size_t(s - p.srcFirst)] = o;
+            ++p.count[size_t(o)];
+        }
+    } else {
+        p.source.resize(size_t(n));
+        for (int32_t o = 0; o < n; ++o)
+            p.source[size_t(o)] = int32_t(std::min<int64_t>(srcLen - 1, ((int64_t(first) + o) * 2 + 1) * srcLen / (int64_t(dstLen) * 2)));
+        p.srcFirst = p.source.empty() ? 0 : p.source.front();
+        p.srcEnd = p.source.empty() ? 0 : p.source.back() + 1;
+    }
+    return p;
+}
+
+bool GreyPalette(const KitBitmap& b) {
+    if (b.bitsPerPixel > 8) return false;
+    return std::all_of(b.palette.begin(), b.palette.end(),
+                       [](const KitRgbQuad& c) { return c.red == c.green && c.green == c.blue; });
+}
+
+// Decodes source pixels [x0, x1) of row y into ch bytes each (grey, or blue-green-red).
+class RowDecoder {
+public:
+    RowDecoder(const KitBitmap& b, int ch) : m_b(b), m_ch(ch) {
+        for (size_t i = 0; i < b.palette.size() && i < 256; ++i) m_lut[i] = b.palette[i];
+    }
+    // Pointer to the decoded pixel x0 (ch bytes per pixel from there on).
+    const uint8_t* Decode(int32_t y, int32_t x0, int32_t x1) {
+        const uint8_t* row = m_b.Row(y);
+        const int32_t bpp = m_b.bitsPerPixel;
+        if (bpp == 24 && m_ch == 3) return row + size_t(x0) * 3;
+        m_buf.resize(size_t(x1 - x0) * size_t(m_ch));
+        uint8_t* out = m_buf.data();
+        if (bpp <= 8) {
+            for (int32_t x = x0; x < x1; ++x) {
+                const KitRgbQuad& c = m_lut[KitGetIndex(row, x, bpp)];
+                if (m_ch == 1) {
+                    *out++ = c.red;
+                } else {
+                    out[0] = c.blue; out[1] = c.green; out[2] = c.red; out += 3;
+                }
+            }
+        } else {
+            for (int32_t x = x0; x < x1; ++x, out += 3) {
+                const KitRgbQuad c = KitDecodeValue(m_b, KitGetPixelValue(row, x, bpp));
+                out[0] = c.blue; out[1] = c.green; out[2] = c.red;
+            }
+        }
+        return m_buf.data();
+    }
+
+private:
+    const KitBitmap& m_b;
+    int m_ch;
+    KitRgbQuad m_lut[256]{};
+    std::vector<uint8_t> m_buf;
+};
+
+}  // namespace
+
+void KitSetDisplayMode(uint32_t mask, uint32_t value) {
+    uint32_t old = g_displayMode.load();
+    while (!g_displayMode.compare_exchange_weak(old, (old & ~mask) | (value & mask))) {
+    }
+}
+
+uint32_t KitGetDisplayMode() { return g_displayMode.load(); }
+
+int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& clip, wxImage& out) {
+    if (!KitIsUsable(bitmap) || width <= 0 || height <= 0) return KIT_ERR_INVALID_PARAMETER;
+    const int64_t left = std::max<int64_t>(clip.left, 0), top = std::max<int64_t>(clip.top, 0);
+    const int64_t right = std::min<int64_t>(int64_t(clip.left) + clip.width, width);
+    const int64_t bottom = std::min<int64_t>(int64_t(clip.top) + clip.height, height);
+    if (clip.IsEmpty() || right <= left || bottom <= top) return KIT_ERR_INVALID_PARAMETER;
+    const int32_t outW = int32_t(right - left), outH = int32_t(bottom - top);
+    const int shape = KitCheckShape(outW, outH, 24);
+    if (shape != KIT_SUCCESS) return shape;
+
+    const bool average = bitmap.bitsPerPixel != 1 || (KitGetDisplayMode() & KIT_DISPLAY_SMOOTH_BITONAL);
+    const AxisPlan xs = PlanAxis(bitmap.width, width, int32_t(left), outW, average);
+    const AxisPlan ys = PlanAxis(bitmap.height, height, int32_t(top), outH, average);
+    const int ch = GreyPalette(bitmap) ? 1 : 3;
+    const int step = bitmap.bitsPerPixel == 24 ? 3 : ch;  // bytes between decoded pixels
+
+    wxImage image(outW, outH, false);
+    if (!image.IsOk()) return KIT_ERR_NO_MEMORY;
+    unsigned char* dst = image.GetData();
+    RowDecoder decoder(bitmap, ch);
+    std::vector<uint64_t> acc(size_t(outW) * size_t(ch));
+
+    // Sums source row y into acc along x (averaging or sampling).
+    auto addRow = [&](int32_t y) {
+        const uint8_t* p = decoder.Decode(y, xs.srcFirst, xs.srcEnd);
+        if (xs.average) {
+            for (int32_t s = 0; s < xs.srcEnd - xs.srcFirst; ++s, p += step) {
+                uint64_t* a = &acc[size_t(xs.target[size_t(s)]) * size_t(ch)];
+                for (int c = 0; c < ch; ++c) a[c] += p[c];
+            }
+        } else {
+            for (int32_t o = 0; o < outW; ++o) {
+                const uint8_t* q = p + size_t(xs.source[size_t(o)] - xs.srcFirst) * size_t(step);
+                for (int c = 0; c < ch; ++c) acc[size_t(o) * size_t(ch) + size_t(c)] += q[c];
+            }
+        }
+    };
+    auto emitRow = [&](int32_t oy, uint32_t rows) {
+        unsigned char* o = dst + size_t(oy) * size_t(outW) * 3;
+        for (int32_t ox = 0; ox < outW; ++ox, o += 3) {
+            const uint64_t n = uint64_t(rows) * uint64_t(xs.average ? xs.count[size_t(ox)] : 1);
+            const uint64_t* a = &acc[size_t(ox) * size_t(ch)];
+            if (ch == 1) {
+                o[0] = o[1] = o[2] = uint8_t((a[0] + n / 2) / n);
+            } else {
+                o[0] = uint8_t((a[2] + n / 2) / n);
+                o[1] = uint8_t((a[1] + n / 2) / n);
+                o[2] = uint8_t((a[0] + n / 2) / n);
+            }
+        }
+    };
+
+    if (ys.average) {
+        int32_t sy = ys.srcFirst;
+        for (int32_t oy = 0; oy < outH; ++oy) {
+            std::fill(acc.begin(), acc.end(), 0);
+            const int32_t rows = ys.count[size_t(oy)];
+            for (int32_t k = 0; k < rows; ++k) addRow(sy++);
+            emitRow(oy, uint32_t(rows));
+        }
+    } else {
+        for (int32_t oy = 0; oy < outH; ++oy) {
+            // Neighbouring output rows showing the same source row repeat it.
+            if (oy > 0 && ys.source[size_t(oy)] == ys.source[size_t(oy - 1)]) {
+                std::memcpy(dst + size_t(oy) * size_t(outW) * 3, dst + size_t(oy - 1) * size_t(outW) * 3, size_t(outW) * 3);
+                continue;
+            }
+            std::fill(acc.begin(), acc.end(), 0);
+            addRow(ys.source[size_t(oy)]);
+            emitRow(oy, 1);
+        }
+    }
+    out = image;
+    return KIT_SUCCESS;
+}
+
+int KitRenderScaled(const KitBitmap& bitmap, int32_t width, int32_t height, wxImage& out) {
+    return KitRenderScaledPart(bitmap, width, height, KitRect{0, 0, width, height}, out);
+}
+
+int KitToWxImage(const KitBitmap& bitmap, wxImage& out) {
+    if (!KitIsUsable(bitmap)) return KIT_ERR_INVALID_PARAMETER;
+    return KitRenderScaled(bitmap, bitmap.width, bitmap.height, out);
+}
+
+int KitFromWxImage(const wxImage& image, KitBitmap& out) {
+    if (!image.IsOk()) return KIT_ERR_INVALID_PARAMETER;
+    const int32_t w = image.GetWidth(), h = image.GetHeight();
+    KitBitmap result;
+    const int r = KitAllocBitmap(result, w, h, 24, false);
+    if (r != KIT_SUCCESS) return r;
+    const unsigned char* src = image.GetData();
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* row = result.Row(y);
+        const unsigned char* p = src + size_t(y) * size_t(w) * 3;
+        for (int32_t x = 0; x < w; ++x, p += 3, row += 3) { row[0] = p[2]; row[1] = p[1]; row[2] = p[0]; }
+    }
+    result.xResolution = result.yResolution = 0;
+    out = std::move(result);
+    return KIT_SUCCESS;
+}
