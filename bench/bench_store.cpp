@@ -1,0 +1,173 @@
+// Page store figures on 300 dpi A4 pages (2480 x 3508): page read and
+// write-back against memcpy and against document size, the load-time G4
+// conversion against tiffcp, and peak memory while visiting a large document.
+#include "figure.h"
+
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "page_store.h"
+#include "temp_name.h"
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace {
+
+constexpr int kA4Width = 2480, kA4Height = 3508;
+
+class BenchHost : public IPageStoreHost {
+public:
+    explicit BenchHost(std::string temp) : m_temp(std::move(temp)) { std::filesystem::create_directories(m_temp); }
+    std::string GetTempPath() const override { return m_temp; }
+    int GetProcessId() const override { return int(getpid()); }
+    void SetWorkCopyReady() override {}
+    void OnFatalCopyFailure() override { std::fprintf(stderr, "copy failed\n"); }
+
+private:
+    std::string m_temp;
+};
+
+KitBitmapPtr ColourPage(uint32_t seed) {
+    auto b = std::make_unique<KitBitmap>();
+    KitAllocBitmap(*b, kA4Width, kA4Height, 24, false);
+    b->xResolution = b->yResolution = 300;
+    for (int y = 0; y < b->height; ++y) {
+        uint8_t* row = b->Row(y);
+        for (size_t x = 0; x < b->bytesPerRow; ++x) row[x] = uint8_t(x * 7 + size_t(y) * 3 + seed);
+    }
+    return b;
+}
+
+// A bilevel page of text-like lines: word-sized black bars on white.
+KitBitmapPtr TextPage(uint32_t seed) {
+    auto b = std::make_unique<KitBitmap>();
+    KitAllocBitmap(*b, kA4Width, kA4Height, 1, true);
+    b->xResolution = b->yResolution = 300;
+    b->palette = {KitRgbQuad{255, 255, 255, 0}, KitRgbQuad{0, 0, 0, 0}};
+    uint32_t r = seed * 2654435761u + 1;
+    auto next = [&r] { r ^= r << 13; r ^= r >> 17; r ^= r << 5; return r; };
+    for (int line = 300; line + 30 < kA4Height - 300; line += 50) {
+        for (int x = 250; x < kA4Width - 250;) {
+            const int word = 40 + int(next() % 160);
+            for (int y = line; y < line + 28; ++y)
+                for (int xx = x; xx < std::min(x + word, kA4Width - 250); ++xx)
+                    if ((next() & 7) != 0) b->Row(y)[xx >> 3] |= uint8_t(0x80 >> (xx & 7));
+            x += word + 25;
+        }
+    }
+    return b;
+}
+
+// A document of n copies of page, written once and reused by every figure.
+std::string Document(const std::string& name, int n, const KitBitmap& page, int format) {
+    const std::string path = BenchDir() + "/" + name;
+    if (std::filesystem::exists(path)) return path;
+    for (int i = 0; i < n; ++i)
+        if (KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND) != KIT_SUCCESS) {
+            std::fprintf(stderr, "cannot write %s\n", path.c_str());
+            std::exit(1);
+        }
+    return path;
+}
+
+// A store over its own private copy of doc, the working copy already made.
+struct OpenStore {
+    BenchHost host;
+    CPageStore store{host};
+    OpenStore(const std::string& doc, const std::string& temp) : host(temp) {
+        const std::string work = MakeTempName(temp, host.GetProcessId());
+        std::filesystem::copy_file(doc, work);
+        store.SetOriginalPath(work);
+        store.LoadDocument();
+        store.SetWorkPath(work);
+    }
+};
+
+double MemcpyMs(size_t bytes) {
+    std::vector<uint8_t> a(bytes, 1), b(bytes, 2);
+    return MedianMs(15, [&] { std::memcpy(b.data(), a.data(), bytes); asm volatile("" ::: "memory"); });
+}
+
+void Touch(CPageStore& s) { s.GetPage()->GetBitmap()->Row(0)[0] ^= 1; s.GetPage()->SetModified(true); }
+
+}  // namespace
+
+ORVEL_FIGURES(std::vector<std::string>({"read_vs_memcpy"}), [] {
+    auto page = ColourPage(1);
+    const std::string doc = Document("colour1.tif", 1, *page, KIT_FMT_TIFF);
+    OpenStore s(doc, BenchDir() + "/t-read");
+    const double read = MedianMs(15, [&] { s.store.SelectPage(0, true); });
+    return std::vector<double>{read / MemcpyMs(page->pixels.size())};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
+    auto page = ColourPage(2);
+    const std::string one = Document("colour1.tif", 1, *page, KIT_FMT_TIFF);
+    const std::string many = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
+    OpenStore a(one, BenchDir() + "/t-wb1");
+    OpenStore b(many, BenchDir() + "/t-wb200");
+    const double single = MedianMs(9, [&] { Touch(a.store); a.store.SelectPage(0, true); });
+    int at = 100;
+    b.store.SelectPage(at, false);
+    const double large = MedianMs(9, [&] {
+        Touch(b.store);
+        at = at == 100 ? 101 : 100;
+        b.store.SelectPage(at, false);
+    });
+    std::filesystem::remove_all(BenchDir() + "/t-wb200");
+    return std::vector<double>{large / single};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {
+    auto page = TextPage(3);
+    const std::string doc = Document("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
+    const std::string out = BenchDir() + "/tiffcp-out.tif";
+    const std::string cmd = "tiffcp -c none '" + doc + "' '" + out + "'";
+    const double tiffcp = MedianMs(3, [&] {
+        std::filesystem::remove(out);
+        if (std::system(cmd.c_str()) != 0) std::fprintf(stderr, "tiffcp failed\n");
+    });
+    const double load = MedianMs(3, [&] {
+        const std::string temp = BenchDir() + "/t-g4";
+        {
+            BenchHost host(temp);
+            CPageStore store(host);
+            store.SetOriginalPath(doc);
+            if (store.LoadDocument() != 0) std::fprintf(stderr, "load failed\n");
+        }
+        std::filesystem::remove_all(temp);
+    });
+    std::filesystem::remove(out);
+    return std::vector<double>{load / tiffcp};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"visit_200_rss_ratio"}), [] {
+    auto page = ColourPage(4);
+    const size_t pageBytes = page->pixels.size();
+    const std::string doc = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
+    page.reset();
+    // A child process of its own, so that its peak resident size is the visit's alone.
+    const pid_t child = fork();
+    if (child == 0) {
+        BenchHost host(BenchDir() + "/t-visit");
+        CPageStore store(host);
+        store.SetOriginalPath(doc);
+        if (store.LoadDocument() != 0) _exit(2);
+        for (int i = 0; i < store.GetPageCount(); ++i)
+            if (store.SelectPage(i, false) != 0) _exit(3);
+        _exit(0);
+    }
+    int status = 0;
+    struct rusage usage {};
+    wait4(child, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::vector<double>{};
+    const double peak = double(usage.ru_maxrss) * 1024.0;
+    return std::vector<double>{peak / (4.0 * double(pageBytes) + 50.0 * 1024 * 1024)};
+});

@@ -1,0 +1,358 @@
+// Page store on real files: loading (with the load-time conversion of
+// compressed TIFFs), page selection and write-back, deletion, page order,
+// saving to the original (renaming rules, atomic replacement), Save As copies.
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "page_store.h"
+#include "temp_name.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The application's side of the store: a private temporary folder.
+class TestHost : public IPageStoreHost {
+public:
+    explicit TestHost(const std::string& temp) : m_temp(temp) {}
+    std::string GetTempPath() const override { return m_temp; }
+    int GetProcessId() const override { return 4321; }
+    void SetWorkCopyReady() override { ++workCopyReady; }
+    void OnFatalCopyFailure() override { ++fatalCopyFailures; }
+    int workCopyReady = 0;
+    int fatalCopyFailures = 0;
+
+private:
+    std::string m_temp;
+};
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+KitBitmapPtr LoadPage(const std::string& path, int page) {
+    auto bmp = std::make_unique<KitBitmap>();
+    KitLoadOptions o;
+    o.pageNumber = page;
+    if (KitLoadPage(path, *bmp, o) != KIT_SUCCESS) return nullptr;
+    return bmp;
+}
+
+int Pages(const std::string& path) {
+    KitFileInfo info;
+    return KitGetFileInfo(path, info, KIT_INFO_TOTAL_PAGES) >= 0 ? info.totalPages : -1;
+}
+
+// A document of pages with distinct seeds 1..n (depths cycling 1, 8, 24).
+std::vector<KitBitmapPtr> WriteDocument(const std::string& path, int n, int format = KIT_FMT_TIFF) {
+    std::vector<KitBitmapPtr> pages;
+    const int depths[] = {1, 8, 24};
+    for (int i = 0; i < n; ++i) {
+        const int bpp = format == KIT_FMT_TIFF_CCITT_G4 ? 1 : depths[i % 3];
+        pages.push_back(MakePatternPage(60 + i, 40 + i, bpp, 200, uint32_t(i + 1)));
+        EXPECT_EQ(KitSavePage(path, *pages.back(), format, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    return pages;
+}
+
+struct StoreFixture : ::testing::Test {
+    TestDir docs;
+    TestDir temp;
+    TestHost host{temp.path()};
+    CPageStore store{host};
+
+    // Opens path as the document opens it, then plays the finished background copy.
+    void Open(const std::string& path, bool copyReady = true) {
+        store.SetOriginalPath(path);
+        ASSERT_EQ(store.LoadDocument(), 0);
+        if (copyReady && store.GetWorkPath() == path) {
+            const std::string copy = MakeTempName(temp.path(), host.GetProcessId());
+            WriteFileBytes(copy, ReadFileBytes(path));
+            store.SetWorkPath(copy);
+        }
+    }
+    // Marks the current page changed by writing a known pattern into it.
+    KitBitmapPtr EditCurrent(uint32_t seed) {
+        KitBitmap* b = store.GetPage()->GetBitmap();
+        auto edited = MakePatternPage(b->width, b->height, b->bitsPerPixel, b->xResolution, seed);
+        KitCopyBitmap(*b, *edited);
+        store.GetPage()->SetModified(true);
+        return edited;
+    }
+};
+
+}  // namespace
+
+TEST_F(StoreFixture, LoadsEveryPageOfAMixedDocument) {
+    const std::string doc = docs.File("mixed.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    EXPECT_EQ(store.GetPageCount(), 3);
+    EXPECT_EQ(store.GetFileFormat(), KIT_FMT_TIFF);
+    EXPECT_EQ(store.GetCurPage(), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_EQ(store.SelectPage(i, false), 0);
+        EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[size_t(i)])) << i;
+        EXPECT_EQ(store.GetPageFormat(i), KIT_FMT_TIFF);
+    }
+    EXPECT_EQ(store.GetPageFormat(3), -1);
+    EXPECT_FALSE(store.IsModified());
+}
+
+TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
+    struct Case { int code; int bpp; bool converted; };
+    const Case cases[] = {
+        {KIT_FMT_TIFF_LZW, 24, true},        {KIT_FMT_TIFF_JPEG_420, 24, true},
+        {KIT_FMT_TIFF_CCITT_MH, 1, true},    {KIT_FMT_TIFF_CCITT_G3_1D, 1, true},
+        {KIT_FMT_TIFF_CCITT_G3_2D, 1, true}, {KIT_FMT_TIFF_CCITT_G4, 1, true},
+        {KIT_FMT_TIFF_PACKBITS, 8, false},   {KIT_FMT_TIFF, 8, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File("doc.tif");
+        std::vector<KitBitmapPtr> pages;
+        for (uint32_t i = 1; i <= 2; ++i) {
+            pages.push_back(MakePatternPage(64, 48, c.bpp, 300, i));
+            ASSERT_EQ(KitSavePage(doc, *pages.back(), c.code, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+        }
+        const std::string before = ReadFileBytes(doc);
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), 0);
+        EXPECT_EQ(s.GetFileFormat(), c.code);
+        EXPECT_EQ(s.GetPageCount(), 2);
+        EXPECT_EQ(s.GetWorkPath() != doc, c.converted);
+        EXPECT_EQ(h.workCopyReady, c.converted ? 1 : 0);
+        if (c.converted) {
+            std::string text;
+            ASSERT_EQ(RunCommand("tiffinfo '" + s.GetWorkPath() + "' 2>&1", &text), 0);
+            EXPECT_EQ(text.find("Compression Scheme: None"), text.rfind("Compression Scheme: None"));
+            EXPECT_NE(text.find("Compression Scheme: None"), std::string::npos) << text;
+            EXPECT_EQ(text.find("CCITT"), std::string::npos);
+            EXPECT_EQ(s.GetWorkPath().rfind(t.path() + "/4321ORVELIE", 0), 0u);
+        }
+        if (c.code != KIT_FMT_TIFF_JPEG_420)
+            for (int i = 0; i < 2; ++i) {
+                ASSERT_EQ(s.SelectPage(i, false), 0);
+                EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *pages[size_t(i)]));
+            }
+        EXPECT_EQ(ReadFileBytes(doc), before);
+    }
+}
+
+TEST_F(StoreFixture, ChangedPageIsWrittenBackOnPageChangeAndTheOriginalStaysUntouched) {
+    const std::string doc = docs.File("wb.tif");
+    auto pages = WriteDocument(doc, 3);
+    const std::string original = ReadFileBytes(doc);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(1, false), 0);
+    auto edited = EditCurrent(77);
+    EXPECT_TRUE(store.IsModified());
+    ASSERT_EQ(store.SelectPage(2, false), 0);
+    EXPECT_FALSE(store.GetPage()->IsModified());
+    EXPECT_TRUE(store.IsModified());  // the store remembers the written-back change
+    EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *edited));
+    ASSERT_EQ(store.SelectPage(1, false), 0);
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
+    EXPECT_EQ(ReadFileBytes(doc), original);
+}
+
+TEST_F(StoreFixture, SelectPageClampsAndForceRereads) {
+    const std::string doc = docs.File("sel.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(99, false), 0);
+    EXPECT_EQ(store.GetCurPage(), 2);
+    ASSERT_EQ(store.SelectPage(-4, false), 0);
+    EXPECT_EQ(store.GetCurPage(), 0);
+
+    // Without force the current page is not even read again.
+    const KitBitmap* held = store.GetPage()->GetBitmap();
+    store.GetPage()->GetBitmap()->Row(0)[0] ^= 0xFF;
+    ASSERT_EQ(store.SelectPage(0, false), 0);
+    EXPECT_EQ(store.GetPage()->GetBitmap(), held);
+    EXPECT_FALSE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
+
+    // With force an unmodified page comes back from the file ...
+    ASSERT_EQ(store.SelectPage(0, true), 0);
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
+    // ... and a modified one is written back first and read again.
+    auto edited = EditCurrent(55);
+    ASSERT_EQ(store.SelectPage(0, true), 0);
+    EXPECT_FALSE(store.GetPage()->IsModified());
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
+    EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
+}
+
+TEST_F(StoreFixture, DeletingTheCurrentLastPageMakesTheNewLastPageCurrent) {
+    const std::string doc = docs.File("del.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(2, false), 0);
+    EditCurrent(9);
+    ASSERT_EQ(store.DeletePage(2), 0);
+    EXPECT_EQ(store.GetPageCount(), 2);
+    EXPECT_EQ(store.GetCurPage(), 1);
+    EXPECT_TRUE(store.AreThumbsStale());
+    EXPECT_TRUE(store.IsModified());
+    EXPECT_FALSE(store.GetPage()->IsModified());
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[1]));
+    EXPECT_EQ(Pages(store.GetWorkPath()), 2);
+}
+
+TEST_F(StoreFixture, DeletingAnotherPageKeepsTheCurrentPagesChanges) {
+    const std::string doc = docs.File("del2.tif");
+    WriteDocument(doc, 3);
+    Open(doc);
+    auto edited = EditCurrent(31);
+    ASSERT_EQ(store.DeletePage(2), 0);
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
+}
+
+TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
+    const std::string doc = docs.File("order.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    const std::string oldWork = store.GetWorkPath();
+    ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), 0);
+    EXPECT_NE(store.GetWorkPath(), oldWork);
+    EXPECT_FALSE(Exists(oldWork));
+    EXPECT_TRUE(Exists(doc));
+    const int expect[] = {2, 0, 1};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), i + 1), *pages[size_t(expect[i])])) << i;
+    // A dropped page disappears, a repeated one appears twice.
+    ASSERT_EQ(store.ApplyPageOrder({1, 1}), 0);
+    EXPECT_EQ(Pages(store.GetWorkPath()), 2);
+    EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *pages[0]));
+}
+
+TEST_F(StoreFixture, ApplyPageOrderNeverDeletesTheOriginal) {
+    const std::string doc = docs.File("orig.tif");
+    WriteDocument(doc, 2);
+    Open(doc, false);
+    ASSERT_EQ(store.GetWorkPath(), doc);
+    ASSERT_EQ(store.ApplyPageOrder({1, 0}), 0);
+    EXPECT_TRUE(Exists(doc));
+    EXPECT_NE(store.GetWorkPath(), doc);
+}
+
+TEST_F(StoreFixture, SaveWritesTheEditedDocumentOverTheOriginal) {
+    const std::string doc = docs.File("save.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(1, false), 0);
+    auto edited = EditCurrent(123);
+    ASSERT_EQ(store.SaveToOriginal(true, true, {1, 0, 2}), 0);
+    EXPECT_FALSE(store.IsModified());
+    EXPECT_EQ(store.GetOriginalPath(), doc);
+    EXPECT_EQ(Pages(doc), 3);
+    EXPECT_TRUE(SamePixels(*LoadPage(doc, 1), *edited));
+    EXPECT_TRUE(SamePixels(*LoadPage(doc, 2), *pages[0]));
+    EXPECT_TRUE(SamePixels(*LoadPage(doc, 3), *pages[2]));
+    // Nothing but the document is left in its folder.
+    EXPECT_EQ(docs.List(), std::vector<std::string>{"save.tif"});
+    EXPECT_EQ(host.fatalCopyFailures, 0);
+}
+
+TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
+    struct Case { const char* name; std::vector<const char*> existing; const char* savedAs; };
+    const Case cases[] = {
+        {"scan.fax", {"scan.tif"}, "scan_2.tif"},
+        {"scan.fax", {"scan.tif", "scan_2.tif"}, "scan_3.tif"},
+        {"doc$17.dat", {}, "doc.tif"},
+        {"plain.TIFF", {}, "plain.TIFF"},
+        {"page.Tif", {}, "page.Tif"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File(c.name);
+        WriteDocument(doc, 1);
+        for (const char* e : c.existing) WriteFileBytes(d.File(e), "occupied");
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), 0);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), 0);
+        EXPECT_EQ(s.GetOriginalPath(), d.File(c.savedAs));
+        EXPECT_EQ(Pages(d.File(c.savedAs)), 1);
+        EXPECT_TRUE(Exists(doc));
+        for (const char* e : c.existing) EXPECT_EQ(ReadFileBytes(d.File(e)), "occupied");
+    }
+}
+
+TEST_F(StoreFixture, SaveWithTheOriginalGoneReturnsMinusOneAndKeepsTheWork) {
+    const std::string doc = docs.File("gone.tif");
+    WriteDocument(doc, 2);
+    Open(doc);
+    auto edited = EditCurrent(5);
+    ASSERT_EQ(unlink(doc.c_str()), 0);
+    EXPECT_EQ(store.SaveToOriginal(true, false, {}), -1);
+    EXPECT_FALSE(store.IsModified());
+    EXPECT_FALSE(Exists(doc));
+    EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
+}
+
+TEST_F(StoreFixture, JpegWorkingFileKeepsItsCode) {
+    const std::string doc = docs.File("photo.jpg");
+    auto page = MakePatternPage(64, 48, 24, 150);
+    ASSERT_EQ(KitSavePage(doc, *page, KIT_FMT_JPEG, 0, 2, 0), KIT_SUCCESS);
+    Open(doc);
+    EXPECT_EQ(store.GetFileFormat(), KIT_FMT_JPEG);
+    EditCurrent(3);
+    ASSERT_EQ(store.SelectPage(0, true), 0);
+    KitFileInfo info;
+    ASSERT_GE(KitGetFileInfo(store.GetWorkPath(), info, KIT_INFO_TOTAL_PAGES), 0);
+    EXPECT_EQ(info.format, KIT_FMT_JPEG);
+    EXPECT_EQ(info.totalPages, 1);
+}
+
+TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
+    const std::string doc = docs.File("three.tif");
+    auto pages = WriteDocument(doc, 3);
+    Open(doc);
+    const std::string target = store.GetWorkPath();
+    ASSERT_EQ(store.SaveCopyAs(target, 0), 0);
+    ASSERT_EQ(Pages(target), 3);
+    for (int i = 0; i < 3; ++i) {
+        auto got = LoadPage(target, i + 1);
+        ASSERT_TRUE(got);
+        EXPECT_EQ(got->bitsPerPixel, pages[size_t(i)]->bitsPerPixel);
+        EXPECT_TRUE(SamePixels(*got, *pages[size_t(i)]));
+    }
+    EXPECT_EQ(host.fatalCopyFailures, 0);
+}
+
+TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
+    const std::string text = docs.File("notes.tif");
+    WriteFileBytes(text, "not an image");
+    store.SetOriginalPath(text);
+    EXPECT_EQ(store.LoadDocument(), -2);
+    EXPECT_EQ(store.ReadFileFormat(), 0);
+    store.SetOriginalPath("");
+    EXPECT_EQ(store.ReadFileFormat(), -1);
+}
+
+TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
+    TestDir dir;
+    EXPECT_EQ(MakeTempName(dir.path(), 1234), dir.File("1234ORVELIE0"));
+    WriteFileBytes(dir.File("1234ORVELIE0"), "x");
+    WriteFileBytes(dir.File("1234ORVELIE1"), "x");
+    EXPECT_EQ(MakeTempName(dir.path(), 1234), dir.File("1234ORVELIE2"));
+    EXPECT_EQ(MakeTempName(dir.path(), 1234), MakeTempName(dir.path(), 1234));
+    // A dangling link is a taken name: nothing is ever written through it.
+    ASSERT_EQ(symlink(dir.File("elsewhere").c_str(), dir.File("1234ORVELIE2").c_str()), 0);
+    std::string path;
+    const int fd = CreateTempFile(dir.path(), 1234, path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    EXPECT_EQ(path, dir.File("1234ORVELIE3"));
+    EXPECT_FALSE(Exists(dir.File("elsewhere")));
+}
