@@ -1,0 +1,76 @@
+// PDF plug-in loader: dlopen of an absolute path in the program's folder, the
+// argument built as UTF-16 "source?target?", dlclose right after the call.
+#include "mf_pdfplugin.h"
+
+#include "mflib_pdfplugin.h"
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <memory>
+
+namespace {
+
+// UTF-8 to UTF-16; false for malformed UTF-8 (overlong forms, surrogates and
+// values beyond U+10FFFF included).
+bool AppendUtf16(const std::string& in, std::u16string& out) {
+    for (size_t i = 0; i < in.size();) {
+        const auto b = uint8_t(in[i]);
+        const int extra = b < 0x80 ? 0 : (b & 0xE0) == 0xC0 ? 1 : (b & 0xF0) == 0xE0 ? 2 : (b & 0xF8) == 0xF0 ? 3 : -1;
+        if (extra < 0 || i + size_t(extra) >= in.size()) return false;
+        uint32_t c = extra == 0 ? b : extra == 1 ? (b & 0x1F) : extra == 2 ? (b & 0x0F) : (b & 0x07);
+        for (int k = 1; k <= extra; ++k) {
+            const auto t = uint8_t(in[i + size_t(k)]);
+            if ((t & 0xC0) != 0x80) return false;
+            c = (c << 6) | (t & 0x3F);
+        }
+        static constexpr uint32_t MIN_OF_LENGTH[4] = {0, 0x80, 0x800, 0x10000};
+        if (c < MIN_OF_LENGTH[extra] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) return false;
+        if (c >= 0x10000) {
+            out += char16_t(0xD800 + ((c - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(c);
+        }
+        i += size_t(extra) + 1;
+    }
+    return true;
+}
+
+struct LibraryCloser {
+    void operator()(void* handle) const { dlclose(handle); }
+};
+
+}  // namespace
+
+std::string MfProgramFolder() {
+    char buf[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+    if (n <= 0) return {};
+    const std::string exe(buf, size_t(n));
+    const size_t slash = exe.rfind('/');
+    return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
+}
+
+bool MfRunPdfPlugin(const std::string& folder, const std::string& sourcePath, const std::string& targetPath,
+                    int& result) {
+    if (folder.empty() || folder[0] != '/') return false;
+    std::unique_ptr<void, LibraryCloser> library(
+        dlopen((folder + "/" + MF_PDF_PLUGIN_FILE).c_str(), RTLD_NOW | RTLD_LOCAL));
+    if (!library) return false;
+    auto convert = reinterpret_cast<ConvertToPDF1Fn>(dlsym(library.get(), "ConvertToPDF1"));
+    if (!convert) {
+        result = MF_PDF_ENTRY_MISSING;
+        return true;
+    }
+    std::u16string source, target;
+    if (sourcePath.find('?') != std::string::npos || targetPath.find('?') != std::string::npos ||
+        !AppendUtf16(sourcePath, source) || !AppendUtf16(targetPath, target)) {
+        result = MF_PDF_PATHS_NOT_PASSABLE;
+        return true;
+    }
+    const std::u16string argument = source + u'?' + target + u'?';
+    result = convert(argument.c_str(), 1);
+    return true;
+}
