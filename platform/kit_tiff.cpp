@@ -284,8 +284,9 @@ int OpenForRead(const std::string& path, KitTiffChain& chain, TiffPtr& tif) {
     Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (fd.get() < 0) return OpenErrorCode();
     if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
-    // 'm': no memory mapping, so visited pages never stay in our resident set.
-    tif = OpenTiff(fd.get(), path, "rm");
+    // 'm': no memory mapping, so visited pages never stay in our resident set;
+    // 'c': strips as stored, so that reads and in-place writes see the real layout.
+    tif = OpenTiff(fd.get(), path, "rmc");
     if (!tif) return KIT_ERR_FILE_FORMAT;
     fd.release();
     return KIT_SUCCESS;
@@ -476,6 +477,78 @@ int UpgradeToBigTiff(const std::string& path) {
     return KIT_SUCCESS;
 }
 
+
+// Writes bitmap's rows over the stored strips of page pageNumber when the page
+// is stored uncompressed in exactly the bitmap's shape. KIT_ERR_INVALID_PARAMETER
+// when it is not (the caller then appends and relinks).
+int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& chain, const KitBitmap& b,
+                           int32_t pageNumber) {
+    if (!b.IsAllocated()) return KIT_ERR_INVALID_PARAMETER;
+    KitTiffChain readChain;
+    TiffPtr tif;
+    if (OpenForRead(path, readChain, tif) != KIT_SUCCESS ||
+        !SelectPage(tif.get(), chain, pageNumber, 0))
+        return KIT_ERR_INVALID_PARAMETER;
+    PageLayout l;
+    const WriteShape s = ShapeFor(b);
+    uint16_t extra = 0;
+    uint16_t* extraTypes = nullptr;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
+    if (!ReadLayout(tif.get(), l) || l.tiled || l.compression != COMPRESSION_NONE ||
+        l.width != uint32_t(b.width) || l.height != uint32_t(b.height) || l.bps != s.bps || l.spp != s.spp ||
+        l.photometric != s.photometric || l.planar != PLANARCONFIG_CONTIG || l.fillOrder != FILLORDER_MSB2LSB ||
+        extra != 0 || Dpi(tif.get(), TIFFTAG_XRESOLUTION) != b.xResolution ||
+        Dpi(tif.get(), TIFFTAG_YRESOLUTION) != b.yResolution)
+        return KIT_ERR_INVALID_PARAMETER;
+    if (s.photometric == PHOTOMETRIC_PALETTE) {
+        uint16_t *r = nullptr, *g = nullptr, *bl = nullptr;
+        if (!TIFFGetField(tif.get(), TIFFTAG_COLORMAP, &r, &g, &bl)) return KIT_ERR_INVALID_PARAMETER;
+        for (size_t i = 0; i < b.palette.size() && i < (size_t(1) << s.bps); ++i)
+            if (r[i] != b.palette[i].red * 257 || g[i] != b.palette[i].green * 257 || bl[i] != b.palette[i].blue * 257)
+                return KIT_ERR_INVALID_PARAMETER;
+    }
+    uint32_t rowsPerStrip = l.height;
+    TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
+    uint64_t* offsets = nullptr;
+    uint64_t* counts = nullptr;
+    const uint32_t strips = TIFFNumberOfStrips(tif.get());
+    if (!TIFFGetField(tif.get(), TIFFTAG_STRIPOFFSETS, &offsets) ||
+        !TIFFGetField(tif.get(), TIFFTAG_STRIPBYTECOUNTS, &counts) || !offsets || !counts ||
+        strips < (l.height + rowsPerStrip - 1) / rowsPerStrip)
+        return KIT_ERR_INVALID_PARAMETER;
+    const size_t scanline = (size_t(b.width) * s.bps * s.spp + 7) / 8;
+    for (uint32_t i = 0; i * uint64_t(rowsPerStrip) < l.height; ++i) {
+        const uint32_t rows = std::min(rowsPerStrip, l.height - i * rowsPerStrip);
+        if (counts[i] < uint64_t(rows) * scanline || offsets[i] + uint64_t(rows) * scanline > chain.fileSize)
+            return KIT_ERR_INVALID_PARAMETER;
+    }
+    const bool direct = !s.rgbFromBgr && !s.rgbFrom555 && scanline == b.bytesPerRow &&
+                        b.order == KitRowOrder::TopDown;
+    std::vector<uint8_t> buf(direct ? 0 : scanline * rowsPerStrip);
+    for (uint32_t i = 0, row0 = 0; row0 < l.height; ++i, row0 += rowsPerStrip) {
+        const uint32_t rows = std::min(rowsPerStrip, l.height - row0);
+        const uint8_t* data;
+        if (direct) {
+            data = b.Row(int32_t(row0));
+        } else {
+            for (uint32_t r = 0; r < rows; ++r) EncodeRow(b, s, int32_t(row0 + r), buf.data() + r * scanline);
+            data = buf.data();
+        }
+        size_t left = size_t(rows) * scanline;
+        uint64_t at = offsets[i];
+        while (left > 0) {
+            const ssize_t n = pwrite(fd, data, left, off_t(at));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) return KIT_ERR_WRITE;
+            data += n;
+            left -= size_t(n);
+            at += uint64_t(n);
+        }
+    }
+    return KIT_SUCCESS;
+}
+
 }  // namespace
 
 int KitTiffInfo(const std::string& path, KitFileInfo& info, int flags, int32_t pageNumber) {
@@ -582,35 +655,11 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
     if (pageNumber < 1 || size_t(pageNumber) > chain.ifdOffsets.size()) return KIT_ERR_PAGE_NOT_FOUND;
 
-    // Same shape and uncompressed on both sides: overwrite the strips in place.
+    // Same shape, resolution and palette, uncompressed on both sides: the rows
+    // go straight into the page's strips, so the file does not grow at all.
     if (fmt->tiffCompression == COMPRESSION_NONE) {
-        const int dupFd = dup(fd.get());
-        TiffPtr tif = OpenTiff(dupFd, path, "r+m");
-        if (!tif) {
-            if (dupFd >= 0) close(dupFd);
-        } else if (SelectPage(tif.get(), chain, pageNumber, 0)) {
-            PageLayout l;
-            const WriteShape s = ShapeFor(bitmap);
-            uint32_t rowsPerStrip = 0;
-            TIFFGetFieldDefaulted(tif.get(), TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
-            const uint32_t wantRows = RowsPerStrip(bitmap, s, COMPRESSION_NONE);
-            uint16_t extra = 0;
-            uint16_t* extraTypes = nullptr;
-            TIFFGetFieldDefaulted(tif.get(), TIFFTAG_EXTRASAMPLES, &extra, &extraTypes);
-            if (ReadLayout(tif.get(), l) && !l.tiled && l.compression == COMPRESSION_NONE &&
-                l.width == uint32_t(bitmap.width) && l.height == uint32_t(bitmap.height) && l.bps == s.bps &&
-                l.spp == s.spp && l.photometric == s.photometric && l.planar == PLANARCONFIG_CONTIG &&
-                l.fillOrder == FILLORDER_MSB2LSB && rowsPerStrip == wantRows && extra == 0) {
-                // Only the tags that may differ are set again; the strips keep their places.
-                if (!bitmap.IsAllocated()) return KIT_ERR_INVALID_PARAMETER;
-                SetResolution(tif.get(), bitmap);
-                SetColormap(tif.get(), bitmap, s);
-                const int rc = WriteStrips(tif.get(), bitmap, s, wantRows);
-                if (rc != KIT_SUCCESS) return rc;
-                if (!TIFFRewriteDirectory(tif.get())) return KIT_ERR_WRITE;
-                return SyncAndClose(tif) ? KIT_SUCCESS : KIT_ERR_WRITE;
-            }
-        }
+        const int rc = OverwriteStripsInPlace(path, fd.get(), chain, bitmap, pageNumber);
+        if (rc != KIT_ERR_INVALID_PARAMETER) return rc;
     }
     fd.reset();
     const int rc = KitTiffAppend(path, bitmap, format, qualityFactor, false);

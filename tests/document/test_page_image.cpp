@@ -94,9 +94,11 @@ TEST(PageImage, DisplaySizeAndFittingFollowTheResolution) {
     EXPECT_EQ(fit.width, int(793.0f * (120.0f / 1122.0f)));
     EXPECT_EQ(fit.x, (120 - fit.width) / 2);
     EXPECT_EQ(fit.y, 0);
-    // At 100 % of actual size the view maps client pixels onto the display size.
-    EXPECT_TRUE(page.HitTestView(10, 10, 780, 0, 1.0f));
-    EXPECT_FALSE(page.HitTestView(20, 10, 780, 0, 1.0f));
+    // At zoom 1 the page shows pixel for pixel; at zoom k (0.32) at its true size.
+    EXPECT_TRUE(page.HitTestView(10, 10, 2469, 0, 1.0f));
+    EXPECT_FALSE(page.HitTestView(12, 10, 2470, 0, 1.0f));
+    EXPECT_TRUE(page.HitTestView(3, 0, 790, 0, 0.32f));
+    EXPECT_FALSE(page.HitTestView(4, 0, 790, 0, 0.32f));
 }
 
 TEST(PageImage, ThumbnailIsSquareWhateverThePage) {

@@ -132,8 +132,11 @@ TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
         if (c.converted) {
             std::string text;
             ASSERT_EQ(RunCommand("tiffinfo '" + s.GetWorkPath() + "' 2>&1", &text), 0);
-            EXPECT_EQ(text.find("Compression Scheme: None"), text.rfind("Compression Scheme: None"));
-            EXPECT_NE(text.find("Compression Scheme: None"), std::string::npos) << text;
+            int uncompressed = 0;
+            for (size_t at = text.find("Compression Scheme: None"); at != std::string::npos;
+                 at = text.find("Compression Scheme: None", at + 1))
+                ++uncompressed;
+            EXPECT_EQ(uncompressed, 2) << text;
             EXPECT_EQ(text.find("CCITT"), std::string::npos);
             EXPECT_EQ(s.GetWorkPath().rfind(t.path() + "/4321ORVELIE", 0), 0u);
         }

@@ -105,7 +105,7 @@ TEST(KitTiff, EveryWrittenCompressionReadsBackWithItsCode) {
         {KIT_FMT_TIFF_LZW, 24, true, "LZW"},
         {KIT_FMT_TIFF_PACKBITS, 8, true, "PackBits"},
         {KIT_FMT_TIFF_DEFLATE, 8, true, "AdobeDeflate"},
-        {KIT_FMT_TIFF_CCITT_MH, 1, true, "CCITT modified Huffman"},
+        {KIT_FMT_TIFF_CCITT_MH, 1, true, "CCITT RLE"},
         {KIT_FMT_TIFF_CCITT_G3_1D, 1, true, "CCITT Group 3"},
         {KIT_FMT_TIFF_CCITT_G3_2D, 1, true, "CCITT Group 3"},
         {KIT_FMT_TIFF_CCITT_G4, 1, true, "CCITT Group 4"},
@@ -117,12 +117,14 @@ TEST(KitTiff, EveryWrittenCompressionReadsBackWithItsCode) {
     TestDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::string file = dir.File("c" + std::to_string(c.code) + "_" + std::to_string(c.bpp) + ".tif");
+        const std::string file = dir.File("c" + std::to_string(c.code * 100 + c.bpp) + ".tif");
         // Smooth content for JPEG, the noisy pattern for the lossless codecs.
         auto page = MakePatternPage(96, 64, c.bpp, 300, 9);
         if (!c.lossless)
             for (int y = 0; y < page->height; ++y)
-                for (size_t x = 0; x < page->bytesPerRow; ++x) page->Row(y)[x] = uint8_t((x + size_t(y)) * 2);
+                for (int x = 0; x < page->width; ++x)
+                    for (int ch = 0; ch < c.bpp / 8; ++ch)  // gentle gradients, no wrap-around edges
+                        page->Row(y)[x * (c.bpp / 8) + ch] = uint8_t(ch == 0 ? x + y : ch == 1 ? 2 * y + 10 : 200 - x);
         ASSERT_EQ(KitSavePage(file, *page, c.code, 0, 2, 0), KIT_SUCCESS);
         KitFileInfo info;
         ASSERT_GE(KitGetFileInfo(file, info, KIT_INFO_TOTAL_PAGES), 0);
@@ -166,8 +168,8 @@ TEST(KitTiff, ReplaceSameShapeOverwritesStripsInPlace) {
     so.pageNumber = 2;
     so.flags = KIT_SAVE_REPLACE;
     ASSERT_EQ(KitSavePage(file, *fresh, KIT_FMT_TIFF, 0, 2, 0, &so), KIT_SUCCESS);
-    // Only the directory moves: far less than the page's 180 000 bytes.
-    EXPECT_LT(SizeOf(file) - before, 4096u);
+    // The rows land in the page's own strips: the file does not grow.
+    EXPECT_EQ(SizeOf(file), before);
     EXPECT_EQ(TiffinfoDirectories(file), 3);
     EXPECT_TRUE(SamePixels(*Load(file, 2), *fresh));
     EXPECT_TRUE(SamePixels(*Load(file, 1), *MakePatternPage(300, 200, 24, 300, 1)));
@@ -332,7 +334,7 @@ TEST(KitTiff, MalformedFilesGiveCodesNotCrashes) {
     const Case cases[] = {
         {"empty.tif", "", true, KIT_ERR_FILE_FORMAT},
         {"text.tif", "This is a text file, not an image.\n", true, KIT_ERR_FILE_FORMAT},
-        {"truncated.tif", bytes.substr(0, bytes.size() / 2), false, KIT_ERR_FILE_FORMAT},
+        {"truncated.tif", bytes.substr(0, bytes.size() / 2), true, KIT_ERR_FILE_FORMAT},
         {"huge.tif", HandMadeTiff(100000, 100000, 1, 4096), false, KIT_ERR_TOO_LARGE},
         {"unknown.tif", HandMadeTiff(64, 64, 12345, 4096), true, KIT_ERR_COMPRESSION},
         {"header-only.tif", bytes.substr(0, 8), true, KIT_ERR_FILE_FORMAT},
@@ -346,10 +348,7 @@ TEST(KitTiff, MalformedFilesGiveCodesNotCrashes) {
         EXPECT_EQ(rc < 0, c.infoFails) << rc;
         KitBitmap bmp;
         const int load = KitLoadPage(path, bmp, Page(1));
-        EXPECT_LT(load, 0);
-        if (c.name != std::string("truncated.tif")) {
-            EXPECT_EQ(load, c.loadResult);
-        }
+        EXPECT_EQ(load, c.loadResult);
         EXPECT_FALSE(bmp.IsAllocated());
     }
     KitFileInfo info;
