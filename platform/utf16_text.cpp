@@ -1,0 +1,103 @@
+// UTF-8 <-> UTF-16 conversion with strict validation in both directions.
+#include "utf16_text.h"
+
+namespace {
+
+// Decodes one code point at bytes[i]; advances i. Returns -1 for a malformed sequence.
+long DecodeUtf8(const std::string& bytes, size_t& i) {
+    const auto byte = [&](size_t k) { return static_cast<unsigned char>(bytes[k]); };
+    const unsigned char lead = byte(i);
+    if (lead < 0x80) {
+        ++i;
+        return lead;
+    }
+    int extra;
+    long cp;
+    long minimum;
+    if ((lead & 0xE0) == 0xC0) { extra = 1; cp = lead & 0x1F; minimum = 0x80; }
+    else if ((lead & 0xF0) == 0xE0) { extra = 2; cp = lead & 0x0F; minimum = 0x800; }
+    else if ((lead & 0xF8) == 0xF0) { extra = 3; cp = lead & 0x07; minimum = 0x10000; }
+    else return -1;
+    if (i + size_t(extra) >= bytes.size()) return -1;  // truncated sequence
+    for (int k = 1; k <= extra; ++k) {
+        const unsigned char c = byte(i + size_t(k));
+        if ((c & 0xC0) != 0x80) return -1;
+        cp = (cp << 6) | (c & 0x3F);
+    }
+    if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return -1;
+    i += size_t(extra) + 1;
+    return cp;
+}
+
+void AppendUtf8(std::string& out, unsigned long cp) {
+    if (cp < 0x80) {
+        out += char(cp);
+    } else if (cp < 0x800) {
+        out += char(0xC0 | (cp >> 6));
+        out += char(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += char(0xE0 | (cp >> 12));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    } else {
+        out += char(0xF0 | (cp >> 18));
+        out += char(0x80 | ((cp >> 12) & 0x3F));
+        out += char(0x80 | ((cp >> 6) & 0x3F));
+        out += char(0x80 | (cp & 0x3F));
+    }
+}
+
+}  // namespace
+
+bool Utf8ToUtf16(const std::string& utf8, std::u16string& out) {
+    out.clear();
+    for (size_t i = 0; i < utf8.size();) {
+        const long cp = DecodeUtf8(utf8, i);
+        if (cp < 0) {
+            out.clear();
+            return false;
+        }
+        if (cp >= 0x10000) {
+            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            out += char16_t(cp);
+        }
+    }
+    return true;
+}
+
+bool Utf16ToUtf8(const std::u16string& utf16, std::string& out) {
+    out.clear();
+    bool clean = true;
+    for (size_t i = 0; i < utf16.size(); ++i) {
+        const unsigned long unit = utf16[i];
+        if (unit >= 0xD800 && unit <= 0xDBFF && i + 1 < utf16.size() && utf16[i + 1] >= 0xDC00 &&
+            utf16[i + 1] <= 0xDFFF) {
+            AppendUtf8(out, 0x10000 + ((unit - 0xD800) << 10) + (utf16[i + 1] - 0xDC00));
+            ++i;
+        } else if (unit >= 0xD800 && unit <= 0xDFFF) {
+            AppendUtf8(out, 0xFFFD);
+            clean = false;
+        } else {
+            AppendUtf8(out, unit);
+        }
+    }
+    return clean;
+}
+
+bool IsValidUtf8(const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size();)
+        if (DecodeUtf8(bytes, i) < 0) return false;
+    return true;
+}
+
+size_t Utf16Length(const std::string& utf8) {
+    size_t units = 0;
+    for (size_t i = 0; i < utf8.size();) {
+        const long cp = DecodeUtf8(utf8, i);
+        if (cp < 0) return SIZE_MAX;
+        units += cp >= 0x10000 ? 2 : 1;
+    }
+    return units;
+}
