@@ -1,0 +1,141 @@
+// Modal seam: wxMessageDialog and ShowModal for a person, scripts for tests.
+#include "message_box.h"
+
+#include "string_table.h"
+
+#include <wx/app.h>
+#include <wx/dialog.h>
+#include <wx/msgdlg.h>
+
+#include <cstdio>
+
+namespace {
+
+MessageScript* g_messageScript = nullptr;
+DialogScript* g_dialogScript = nullptr;
+
+std::string& TitleStorage() {
+    static std::string title = "ORVELImageEditor";
+    return title;
+}
+
+int FromWxId(int id) {
+    switch (id) {
+        case wxID_OK: return IDOK;
+        case wxID_CANCEL: return IDCANCEL;
+        case wxID_YES: return IDYES;
+        case wxID_NO: return IDNO;
+        default: return id;
+    }
+}
+
+long WxStyle(unsigned flags) {
+    long style = 0;
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: style = wxOK | wxCANCEL; break;
+        case MB_YESNOCANCEL: style = wxYES_NO | wxCANCEL; break;
+        case MB_YESNO: style = wxYES_NO; break;
+        default: style = wxOK; break;
+    }
+    switch (flags & 0xF0) {
+        case MB_ICONHAND: style |= wxICON_ERROR; break;
+        case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
+        case MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
+        case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
+        default: style |= wxICON_NONE; break;
+    }
+    const int answer = DefaultAnswer(flags);
+    if (answer == IDNO) style |= wxNO_DEFAULT;
+    if (answer == IDCANCEL) style |= wxCANCEL_DEFAULT;
+    return style;
+}
+
+int ShowRecorded(ShownMessage message) {
+    if (g_messageScript) return g_messageScript->Answer(std::move(message));
+    if (!wxTheApp) {
+        // A program without a user interface cannot ask; it reports the
+        // message and takes the answer Enter would give.
+        std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
+        return DefaultAnswer(message.flags);
+    }
+    wxMessageDialog box(wxTheApp->GetTopWindow(), wxString::FromUTF8(message.text),
+                        wxString::FromUTF8(message.caption), WxStyle(message.flags));
+    return FromWxId(box.ShowModal());
+}
+
+}  // namespace
+
+void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
+
+const std::string& ApplicationTitle() { return TitleStorage(); }
+
+std::vector<int> MessageButtons(unsigned flags) {
+    switch (flags & 0xF) {
+        case MB_OKCANCEL: return {IDOK, IDCANCEL};
+        case MB_YESNOCANCEL: return {IDYES, IDNO, IDCANCEL};
+        case MB_YESNO: return {IDYES, IDNO};
+        default: return {IDOK};
+    }
+}
+
+int DefaultAnswer(unsigned flags) {
+    const std::vector<int> buttons = MessageButtons(flags);
+    const size_t index = (flags >> 8) & 0xF;
+    return buttons[index < buttons.size() ? index : 0];
+}
+
+int ShowMessage(int textId, int captionId, unsigned flags) {
+    ShownMessage m;
+    m.textId = textId;
+    m.captionId = captionId;
+    m.text = LoadStringText(textId);
+    m.caption = captionId ? LoadStringText(captionId) : ApplicationTitle();
+    m.flags = flags;
+    return ShowRecorded(std::move(m));
+}
+
+int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags) {
+    ShownMessage m;
+    m.text = text;
+    m.caption = caption.empty() ? ApplicationTitle() : caption;
+    m.flags = flags;
+    return ShowRecorded(std::move(m));
+}
+
+MessageScript::MessageScript() : m_previous(g_messageScript) { g_messageScript = this; }
+
+MessageScript::~MessageScript() { g_messageScript = m_previous; }
+
+int MessageScript::Answer(ShownMessage message) {
+    message.answer = m_next < m_answers.size() ? m_answers[m_next++] : DefaultAnswer(message.flags);
+    m_shown.push_back(message);
+    return message.answer;
+}
+
+int RunModalDialog(wxDialog& dialog) {
+    if (g_dialogScript) return g_dialogScript->Run(dialog);
+    return FromWxId(dialog.ShowModal());
+}
+
+DialogScript::DialogScript() : m_previous(g_dialogScript) { g_dialogScript = this; }
+
+DialogScript::~DialogScript() { g_dialogScript = m_previous; }
+
+void DialogScript::RunNextStep(wxDialog& dialog) {
+    if (!dialog.IsModal()) return;
+    if (m_next >= m_steps.size()) {
+        dialog.EndModal(wxID_CANCEL);
+        return;
+    }
+    m_steps[m_next++](dialog);
+    // Let the step's events settle before the next step looks at the dialog.
+    if (dialog.IsModal()) dialog.CallAfter([this, &dialog] { RunNextStep(dialog); });
+}
+
+int DialogScript::Run(wxDialog& dialog) {
+    dialog.CallAfter([this, &dialog] { RunNextStep(dialog); });
+    const int result = FromWxId(dialog.ShowModal());
+    dialog.DeletePendingEvents();  // a step queued after the dialog ended must not outlive it
+    m_shown.push_back({dialog.GetTitle().utf8_string(), result});
+    return result;
+}

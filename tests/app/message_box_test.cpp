@@ -1,0 +1,224 @@
+// Message-box and modal-dialog seam, and the string table behind it: scripted
+// answers, what was shown, texts from the bundle or as numbers, and the bundle
+// itself covering every string the program shows.
+#include "app_test_env.h"
+#include "gui_available.h"
+#include "message_box.h"
+#include "string_table.h"
+
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/sizer.h>
+#include <wx/textctrl.h>
+
+namespace {
+
+class MessageTest : public ShellTest {
+protected:
+    // A bundle of the test's own beside a pretend program folder.
+    std::string WriteBundle(const std::string& lines) {
+        std::filesystem::create_directories(m_dir.File("prog/ORVELImageEditor_Sat"));
+        WriteFileBytes(m_dir.File("prog/ORVELImageEditor_Sat/strings.txt"), lines);
+        return m_dir.File("prog");
+    }
+    ~MessageTest() override { LoadResourceBundle(m_dir.File("none")); }  // later tests start without texts
+};
+
+TEST_F(MessageTest, ScriptAnswersInOrderAndRecordsWhatWasShown) {
+    ASSERT_EQ(LoadResourceBundle(WriteBundle("184\tEditor\n191\tPlease wait.\n135\tDelete the page?\n")),
+              StringTableResult::Loaded);
+    MessageScript script;
+    script.QueueAnswer(IDNO);
+    EXPECT_EQ(ShowMessage(135, 184, MB_YESNO | MB_ICONQUESTION), IDNO);
+    EXPECT_EQ(ShowMessage(191, 184, MB_ICONEXCLAMATION), IDOK);  // queue empty: the default answer
+    SetApplicationTitle("App Title");
+    EXPECT_EQ(ShowMessage(191, 0, MB_OK), IDOK);
+    EXPECT_EQ(ShowMessageText("made text", "", MB_ICONHAND), IDOK);
+    ASSERT_EQ(script.Shown().size(), 4u);
+    const ShownMessage& first = script.Shown()[0];
+    EXPECT_EQ(first.textId, 135);
+    EXPECT_EQ(first.captionId, 184);
+    EXPECT_EQ(first.text, "Delete the page?");
+    EXPECT_EQ(first.caption, "Editor");
+    EXPECT_EQ(first.flags, 0x24u);
+    EXPECT_EQ(first.answer, IDNO);
+    EXPECT_EQ(script.Shown()[1].text, "Please wait.");
+    EXPECT_EQ(script.Shown()[2].caption, "App Title");
+    EXPECT_EQ(script.Shown()[3].text, "made text");
+    EXPECT_EQ(script.Shown()[3].caption, "App Title");
+    EXPECT_EQ(script.Pending(), 0u);
+}
+
+TEST_F(MessageTest, DefaultAnswerFollowsButtonsAndDefaultButton) {
+    const struct {
+        unsigned flags;
+        std::vector<int> buttons;
+        int answer;
+    } cases[] = {
+        {MB_OK, {IDOK}, IDOK},
+        {MB_ICONHAND, {IDOK}, IDOK},
+        {MB_OKCANCEL | MB_ICONQUESTION, {IDOK, IDCANCEL}, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, {IDYES, IDNO}, IDYES},
+        {MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO},  // 0x124
+        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}, IDYES},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, IDCANCEL},
+        {MB_OK | MB_DEFBUTTON3, {IDOK}, IDOK},  // no third button: the first
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MessageButtons(c.flags), c.buttons) << c.flags;
+        EXPECT_EQ(DefaultAnswer(c.flags), c.answer) << c.flags;
+        MessageScript script;
+        EXPECT_EQ(ShowMessage(1, 2, c.flags), c.answer) << c.flags;
+    }
+}
+
+TEST_F(MessageTest, InnermostScriptAnswers) {
+    MessageScript outer;
+    outer.QueueAnswer(IDYES);
+    {
+        MessageScript inner;
+        inner.QueueAnswer(IDCANCEL);
+        EXPECT_EQ(ShowMessage(146, 184, MB_YESNOCANCEL), IDCANCEL);
+        EXPECT_EQ(inner.Shown().size(), 1u);
+    }
+    EXPECT_EQ(ShowMessage(146, 184, MB_YESNOCANCEL), IDYES);
+    EXPECT_EQ(outer.Shown().size(), 1u);
+}
+
+TEST_F(MessageTest, WithoutTheBundleTextsShowAsTheirNumbers) {
+    EXPECT_EQ(LoadResourceBundle(m_dir.File("no-program-here")), StringTableResult::Missing);
+    MessageScript script;
+    ShowMessage(196, 201, MB_ICONERROR);
+    EXPECT_EQ(script.Shown()[0].text, "196");
+    EXPECT_EQ(script.Shown()[0].caption, "201");
+    EXPECT_EQ(LoadStringText(184), "184");
+}
+
+TEST_F(MessageTest, StringTableReadsEscapesAndRefusesMalformedLines) {
+    CStringTable table;
+    WriteBundle("\xEF\xBB\xBF# comment\r\n\r\n7\tline one\\nline two\\ttab \\\\ end\r\n65535\tlast\n");
+    ASSERT_EQ(table.LoadFile(m_dir.File("prog/ORVELImageEditor_Sat/strings.txt")), StringTableResult::Loaded);
+    ASSERT_NE(table.Find(7), nullptr);
+    EXPECT_EQ(*table.Find(7), "line one\nline two\ttab \\ end");
+    EXPECT_EQ(table.Size(), 2u);
+    EXPECT_EQ(table.Find(8), nullptr);
+
+    const struct {
+        const char* what;
+        std::string text;
+        int line;
+    } cases[] = {
+        {"no tab", "1\tok\n2 missing tab\n", 2},
+        {"not a number", "x1\ttext\n", 1},
+        {"zero", "0\ttext\n", 1},
+        {"too large", "65536\ttext\n", 1},
+        {"duplicate", "5\ta\n5\tb\n", 2},
+        {"unknown escape", "5\ta\\qb\n", 1},
+        {"dangling backslash", "5\ta\\\n", 1},
+        {"invalid UTF-8", "5\t\xC3\x28\n", 1},
+    };
+    for (const auto& c : cases) {
+        WriteBundle(c.text);
+        int line = -1;
+        EXPECT_EQ(table.LoadFile(m_dir.File("prog/ORVELImageEditor_Sat/strings.txt"), &line),
+                  StringTableResult::Malformed)
+            << c.what;
+        EXPECT_EQ(line, c.line) << c.what;
+        EXPECT_EQ(table.Size(), 0u) << c.what;
+    }
+}
+
+TEST_F(MessageTest, ProgramFolderIsTheFolderOfTheRunningProgram) {
+    const std::string folder = ProgramFolder();
+    EXPECT_EQ(std::filesystem::canonical(folder), std::filesystem::canonical(std::string(ORVEL_BUILD_DIR) + "/tests"));
+}
+
+// Every string the program names, and which of them ask a question.
+const int kStringIds[] = {134, 135, 136, 137, 139, 141, 142, 143, 144, 145, 146, 149, 154, 155, 156, 157, 158,
+                          159, 160, 164, 166, 167, 168, 169, 170, 171, 172, 173, 174, 176, 177, 178, 179, 181,
+                          183, 184, 187, 189, 190, 191, 192, 193, 194, 195, 196, 197, 198, 199, 201, 202, 203,
+                          204, 205, 206, 207, 208, 211, 212, 213, 214, 215, 216, 217, 218, 219, 220, 221, 222};
+const int kQuestionIds[] = {135, 136, 146, 154, 155, 160, 170, 187, 198, 206, 222};
+
+TEST_F(MessageTest, BundleBesideTheProgramHasATextForEveryString) {
+    ASSERT_EQ(LoadResourceBundle(ORVEL_BUILD_DIR), StringTableResult::Loaded);
+    for (int id : kStringIds) {
+        const std::string text = LoadStringText(id);
+        EXPECT_NE(text, std::to_string(id)) << "string " << id << " has no text";
+        EXPECT_FALSE(text.empty()) << id;
+    }
+    for (int id : kQuestionIds) {
+        const std::string text = LoadStringText(id);
+        EXPECT_EQ(text.back(), '?') << "string " << id << " asks without a question: " << text;
+    }
+}
+
+// A dialog with one text that its OK refuses while the text is empty,
+// telling the user through the message seam.
+class NameDialog : public wxDialog {
+public:
+    NameDialog() : wxDialog(nullptr, wxID_ANY, "Name") {
+        m_edit = new wxTextCtrl(this, wxID_ANY);
+        auto* sizer = new wxBoxSizer(wxVERTICAL);
+        sizer->Add(m_edit);
+        sizer->Add(new wxButton(this, wxID_OK));
+        sizer->Add(new wxButton(this, wxID_CANCEL));
+        SetSizerAndFit(sizer);
+        Bind(wxEVT_BUTTON, &NameDialog::OnOk, this, wxID_OK);
+    }
+    wxTextCtrl* Edit() { return m_edit; }
+    std::string m_name;
+
+private:
+    void OnOk(wxCommandEvent&) {
+        if (m_edit->GetValue().empty()) {
+            ShowMessage(204, 0, MB_ICONHAND);
+            return;
+        }
+        m_name = m_edit->GetValue().utf8_string();
+        EndModal(wxID_OK);
+    }
+    wxTextCtrl* m_edit;
+};
+
+void Press(wxDialog& dialog, int id) {
+    wxCommandEvent click(wxEVT_BUTTON, id);
+    click.SetEventObject(dialog.FindWindow(id));
+    dialog.GetEventHandler()->ProcessEvent(click);
+}
+
+TEST_F(MessageTest, DialogScriptDrivesARealModalDialog) {
+    if (!GuiAvailable()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const struct {
+        const char* what;
+        std::vector<std::string> typed;  // one step per entry: type it, press OK
+        int result;
+        std::string name;
+        size_t messages;
+    } cases[] = {
+        {"typed and accepted", {"report"}, IDOK, "report", 0},
+        {"refused, then accepted", {"", "scan"}, IDOK, "scan", 1},
+        {"refused, then left open", {""}, IDCANCEL, "", 1},
+        {"no steps", {}, IDCANCEL, "", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        MessageScript messages;
+        DialogScript script;
+        for (const std::string& text : c.typed) {
+            script.QueueStep([text](wxDialog& d) {
+                static_cast<NameDialog&>(d).Edit()->SetValue(wxString::FromUTF8(text));
+                Press(d, wxID_OK);
+            });
+        }
+        NameDialog dialog;
+        EXPECT_EQ(RunModalDialog(dialog), c.result);
+        EXPECT_EQ(dialog.m_name, c.name);
+        EXPECT_EQ(messages.Shown().size(), c.messages);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].title, "Name");
+        EXPECT_EQ(script.Shown()[0].result, c.result);
+    }
+}
+
+}  // namespace
