@@ -3,17 +3,48 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <utility>
 
+namespace {
+
+constexpr size_t kMinRecycledBytes = size_t(1) << 20;
+
+struct RecycledBuffer {
+    void* data = nullptr;
+    size_t capacity = 0;
+};
+
+std::mutex s_recycleMutex;
+RecycledBuffer s_recycled;
+
+void GiveBack(void* data, size_t capacity) {
+    if (capacity < kMinRecycledBytes) {
+        std::free(data);
+        return;
+    }
+    void* old;
+    {
+        std::lock_guard<std::mutex> lock(s_recycleMutex);
+        old = std::exchange(s_recycled, RecycledBuffer{data, capacity}).data;
+    }
+    std::free(old);
+}
+
+}  // namespace
+
 KitPixelBuffer::KitPixelBuffer(KitPixelBuffer&& other) noexcept
-    : m_pData(std::exchange(other.m_pData, nullptr)), m_nSize(std::exchange(other.m_nSize, 0)) {}
+    : m_pData(std::exchange(other.m_pData, nullptr)),
+      m_nSize(std::exchange(other.m_nSize, 0)),
+      m_nCapacity(std::exchange(other.m_nCapacity, 0)) {}
 
 KitPixelBuffer& KitPixelBuffer::operator=(KitPixelBuffer&& other) noexcept {
     if (this != &other) {
         Release();
         m_pData = std::exchange(other.m_pData, nullptr);
         m_nSize = std::exchange(other.m_nSize, 0);
+        m_nCapacity = std::exchange(other.m_nCapacity, 0);
     }
     return *this;
 }
@@ -24,18 +55,29 @@ bool KitPixelBuffer::Allocate(size_t size, bool zero) {
     Release();
     if (size == 0) return false;
     const size_t rounded = (size + 63) & ~size_t(63);
-    void* p = std::aligned_alloc(64, rounded);
+    size_t capacity = rounded;
+    void* p = nullptr;
+    if (rounded >= kMinRecycledBytes) {
+        std::lock_guard<std::mutex> lock(s_recycleMutex);
+        if (s_recycled.data && s_recycled.capacity >= rounded && s_recycled.capacity <= rounded + rounded / 8) {
+            capacity = s_recycled.capacity;
+            p = std::exchange(s_recycled, RecycledBuffer{}).data;
+        }
+    }
+    if (!p) p = std::aligned_alloc(64, rounded);
     if (!p) return false;
-    if (zero) std::memset(p, 0, rounded);
+    if (zero) std::memset(p, 0, capacity);
     m_pData = static_cast<uint8_t*>(p);
     m_nSize = size;
+    m_nCapacity = capacity;
     return true;
 }
 
 void KitPixelBuffer::Release() {
-    std::free(m_pData);
+    if (m_pData) GiveBack(m_pData, m_nCapacity);
     m_pData = nullptr;
     m_nSize = 0;
+    m_nCapacity = 0;
 }
 
 size_t KitBytesPerRow(int32_t width, int32_t bitsPerPixel) {

@@ -52,7 +52,9 @@ struct KitRect {
     bool operator==(const KitRect&) const = default;
 };
 
-// Pixel storage: 64-byte aligned, owned, never copied implicitly.
+// Pixel storage: 64-byte aligned, owned, never copied implicitly. The last
+// freed large buffer is kept for the next page of about its size: a fresh page
+// buffer costs more in page faults than reading the page into it.
 class KitPixelBuffer {
 public:
     KitPixelBuffer() = default;
@@ -74,6 +76,7 @@ public:
 private:
     uint8_t* m_pData = nullptr;
     size_t m_nSize = 0;
+    size_t m_nCapacity = 0;  // bytes actually allocated (64-byte multiple)
 };
 
 struct KitBitmap {

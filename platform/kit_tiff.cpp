@@ -5,6 +5,7 @@
 #include "kit_tiff.h"
 
 #include "kit_formats.h"
+#include "kit_swap.h"
 #include "kit_tiff_chain.h"
 
 #include <tiffio.h>
@@ -180,8 +181,8 @@ std::vector<KitRgbQuad> PaletteFor(TIFF* tif, const PageLayout& l, int depth) {
 }
 
 void SwapRgbToBgr(uint8_t* row, uint32_t width, int spp, uint8_t* out) {
-    if (spp == 3 && row == out) {
-        for (uint32_t x = 0; x < width; ++x, out += 3) std::swap(out[0], out[2]);
+    if (spp == 3) {
+        KitSwapRedBlue(out, row, width);
         return;
     }
     const uint8_t* in = row;
@@ -333,7 +334,9 @@ WriteShape ShapeFor(const KitBitmap& b) {
 
 void EncodeRow(const KitBitmap& b, const WriteShape& s, int32_t y, uint8_t* out) {
     const uint8_t* in = b.Row(y);
-    if (s.rgbFromBgr) {
+    if (s.rgbFromBgr && b.bitsPerPixel == 24) {
+        KitSwapRedBlue(out, in, size_t(b.width));
+    } else if (s.rgbFromBgr) {
         const int step = b.bitsPerPixel / 8;
         for (int32_t x = 0; x < b.width; ++x, in += step, out += 3) {
             out[0] = in[2]; out[1] = in[1]; out[2] = in[0];

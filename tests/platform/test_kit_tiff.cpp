@@ -117,7 +117,9 @@ TEST(KitTiff, EveryWrittenCompressionReadsBackWithItsCode) {
     TestDir dir;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
-        const std::string file = dir.File("c" + std::to_string(c.code * 100 + c.bpp) + ".tif");
+        std::string name = std::to_string(c.code * 100 + c.bpp);  // one file a case
+        name += ".tif";
+        const std::string file = dir.File(name);
         // Smooth content for JPEG, the noisy pattern for the lossless codecs.
         auto page = MakePatternPage(96, 64, c.bpp, 300, 9);
         if (!c.lossless)
