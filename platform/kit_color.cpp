@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -163,8 +164,9 @@ int BuildBilevel(const KitBitmap& src, bool dither, KitBitmap& dst) {
     return KIT_SUCCESS;
 }
 
-// Index-preserving widening of a palette page to more bits (exact).
-int Widen(const KitBitmap& src, int32_t bpp, KitBitmap& dst) {
+// Index-preserving repacking of a palette page at another depth (exact when
+// every index fits, as when widening).
+int Repack(const KitBitmap& src, int32_t bpp, KitBitmap& dst) {
     KitBitmap result;
     int r = KitAllocBitmap(result, src.width, src.height, bpp, true);
     if (r != KIT_SUCCESS) return r;
@@ -175,21 +177,68 @@ int Widen(const KitBitmap& src, int32_t bpp, KitBitmap& dst) {
         uint8_t* out = result.Row(y);
         for (int32_t x = 0; x < src.width; ++x) KitSetIndex(out, x, bpp, KitGetIndex(in, x, src.bitsPerPixel));
     }
-    result.palette = PaddedPalette(src.palette, bpp);
+    std::vector<KitRgbQuad> entries(src.palette.begin(),
+                                    src.palette.begin() + std::min(src.palette.size(), size_t(1) << bpp));
+    result.palette = PaddedPalette(entries, bpp);
     dst = std::move(result);
     return KIT_SUCCESS;
 }
 
-// Median-cut palette of at most 2^bpp colours built from the page (Leptonica).
+// The page's own colours when there are at most 2^bpp of them (exact);
+// false when there are more.
+bool ExactPalette(const KitBitmap& src, int32_t bpp, KitBitmap& dst, int& result) {
+    const size_t limit = size_t(1) << bpp;
+    std::unordered_map<uint32_t, uint8_t> index;
+    std::vector<KitRgbQuad> colours;
+    std::vector<uint8_t> bgr(size_t(src.width) * 3);
+    for (int32_t y = 0; y < src.height; ++y) {
+        KitRowToBgr(src, y, bgr.data());
+        for (int32_t x = 0; x < src.width; ++x) {
+            const uint8_t* p = &bgr[size_t(x) * 3];
+            const uint32_t key = uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16;
+            if (index.count(key)) continue;
+            if (colours.size() == limit) return false;
+            index.emplace(key, uint8_t(colours.size()));
+            colours.push_back(KitRgbQuad{p[0], p[1], p[2], 0});
+        }
+    }
+    KitBitmap out;
+    result = KitAllocBitmap(out, src.width, src.height, bpp, true);
+    if (result != KIT_SUCCESS) return true;
+    out.xResolution = src.xResolution;
+    out.yResolution = src.yResolution;
+    for (int32_t y = 0; y < src.height; ++y) {
+        KitRowToBgr(src, y, bgr.data());
+        uint8_t* row = out.Row(y);
+        for (int32_t x = 0; x < src.width; ++x) {
+            const uint8_t* p = &bgr[size_t(x) * 3];
+            KitSetIndex(row, x, bpp, index[uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16]);
+        }
+    }
+    out.palette = PaddedPalette(colours, bpp);
+    dst = std::move(out);
+    return true;
+}
+
+// A palette of at most 2^bpp colours built from the page: its own colours
+// when few enough, else Leptonica's median cut, with our error diffusion onto
+// that palette when dithering.
 int BuildOptimisedPalette(const KitBitmap& src, int32_t bpp, bool dither, KitBitmap& dst) {
+    int r = KIT_SUCCESS;
+    if (ExactPalette(src, bpp, dst, r)) return r;
     KitPixPtr pix = KitToPix(src, KitPixForm::Rgb32);
     if (!pix) return KIT_ERR_NO_MEMORY;
-    KitPixPtr quant(pixMedianCutQuantGeneral(pix.get(), dither ? 1 : 0, bpp, 1 << bpp, 0, 1, 0));
+    KitPixPtr quant(pixMedianCutQuantGeneral(pix.get(), 0, 8, 1 << bpp, 0, 1, 0));
     if (!quant) return KIT_ERR_FAILURE;
-    KitBitmap result;
-    const int r = KitFromPix(quant.get(), result);
+    KitBitmap indexed;
+    r = KitFromPix(quant.get(), indexed);
     if (r != KIT_SUCCESS) return r;
-    if (result.bitsPerPixel != bpp) return KIT_ERR_FAILURE;
+    PIXCMAP* cmap = pixGetColormap(quant.get());
+    if (indexed.bitsPerPixel != 8 || !cmap || pixcmapGetCount(cmap) > (1 << bpp)) return KIT_ERR_FAILURE;
+    const std::vector<KitRgbQuad> palette(indexed.palette.begin(), indexed.palette.begin() + pixcmapGetCount(cmap));
+    KitBitmap result;
+    r = dither ? MapOntoPalette(src, bpp, palette, true, result) : Repack(indexed, bpp, result);
+    if (r != KIT_SUCCESS) return r;
     result.xResolution = src.xResolution;
     result.yResolution = src.yResolution;
     dst = std::move(result);
@@ -240,7 +289,7 @@ int KitColorResolution(KitBitmap& bitmap, int32_t bitsPerPixel, uint32_t options
         r = BuildBilevel(bitmap, dither && !(options & KIT_CR_THRESHOLD), result);
     } else if (bitmap.bitsPerPixel <= bitsPerPixel) {
         if (bitmap.bitsPerPixel == bitsPerPixel) return KIT_SUCCESS;
-        r = Widen(bitmap, bitsPerPixel, result);
+        r = Repack(bitmap, bitsPerPixel, result);
     } else if (KitIsGray(bitmap)) {
         r = MapOntoPalette(bitmap, bitsPerPixel, KitGreyPalette(bitsPerPixel), dither, result);
     } else {

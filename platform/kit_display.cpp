@@ -20,7 +20,7 @@ struct AxisPlan {
     bool average = false;          // several source pixels per output pixel
     int32_t srcFirst = 0;          // first source position used
     int32_t srcEnd = 0;            // one past the last
-    std::vector<int32_t> target;   // average: output position (from 0) of each source position
+    std::vector<int32_t> start;    // average: first source position of each output position, and the end
     std::vector<int32_t> count;    // average: source positions per output position
     std::vector<int32_t> source;   // otherwise: source position of each output position
 };
@@ -34,13 +34,10 @@ AxisPlan PlanAxis(int32_t srcLen, int32_t dstLen, int32_t first, int32_t n, bool
         auto firstSource = [&](int64_t out) { return int32_t((out * srcLen + dstLen - 1) / dstLen); };
         p.srcFirst = firstSource(first);
         p.srcEnd = firstSource(int64_t(first) + n);
-        p.target.resize(size_t(p.srcEnd - p.srcFirst));
-        p.count.assign(size_t(n), 0);
-        for (int32_t s = p.srcFirst; s < p.srcEnd; ++s) {
-            const int32_t o = int32_t(int64_t(s) * dstLen / srcLen) - first;
-            p.target[size_t(s - p.srcFirst)] = o;
-            ++p.count[size_t(o)];
-        }
+        p.start.resize(size_t(n) + 1);
+        p.count.resize(size_t(n));
+        for (int32_t o = 0; o <= n; ++o) p.start[size_t(o)] = firstSource(int64_t(first) + o);
+        for (int32_t o = 0; o < n; ++o) p.count[size_t(o)] = p.start[size_t(o) + 1] - p.start[size_t(o)];
     } else {
         p.source.resize(size_t(n));
         for (int32_t o = 0; o < n; ++o)
@@ -62,14 +59,21 @@ class RowDecoder {
 public:
     RowDecoder(const KitBitmap& b, int ch) : m_b(b), m_ch(ch) {
         for (size_t i = 0; i < b.palette.size() && i < 256; ++i) m_lut[i] = b.palette[i];
+        if (b.bitsPerPixel == 1 && ch == 1)  // eight grey values per source byte
+            for (int v = 0; v < 256; ++v)
+                for (int bit = 0; bit < 8; ++bit) m_bitLut[size_t(v) * 8 + size_t(bit)] = m_lut[(v >> (7 - bit)) & 1].red;
     }
     // Pointer to the decoded pixel x0 (ch bytes per pixel from there on).
     const uint8_t* Decode(int32_t y, int32_t x0, int32_t x1) {
         const uint8_t* row = m_b.Row(y);
         const int32_t bpp = m_b.bitsPerPixel;
         if (bpp == 24 && m_ch == 3) return row + size_t(x0) * 3;
-        m_buf.resize(size_t(x1 - x0) * size_t(m_ch));
+        m_buf.resize(size_t(x1 - x0 + 16) * size_t(m_ch));
         uint8_t* out = m_buf.data();
+        if (bpp == 1 && m_ch == 1) {
+            for (int32_t b = x0 >> 3; b <= (x1 - 1) >> 3; ++b, out += 8) std::memcpy(out, &m_bitLut[size_t(row[b]) * 8], 8);
+            return m_buf.data() + (x0 & 7);
+        }
         if (bpp <= 8) {
             for (int32_t x = x0; x < x1; ++x) {
                 const KitRgbQuad& c = m_lut[KitGetIndex(row, x, bpp)];
@@ -92,6 +96,7 @@ private:
     const KitBitmap& m_b;
     int m_ch;
     KitRgbQuad m_lut[256]{};
+    std::vector<uint8_t> m_bitLut = std::vector<uint8_t>(256 * 8);
     std::vector<uint8_t> m_buf;
 };
 
@@ -124,59 +129,68 @@ int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, 
     wxImage image(outW, outH, false);
     if (!image.IsOk()) return KIT_ERR_NO_MEMORY;
     unsigned char* dst = image.GetData();
-    RowDecoder decoder(bitmap, ch);
-    std::vector<uint64_t> acc(size_t(outW) * size_t(ch));
+    const size_t outRowBytes = size_t(outW) * 3;
 
-    // Sums source row y into acc along x (averaging or sampling).
-    auto addRow = [&](int32_t y) {
-        const uint8_t* p = decoder.Decode(y, xs.srcFirst, xs.srcEnd);
-        if (xs.average) {
-            for (int32_t s = 0; s < xs.srcEnd - xs.srcFirst; ++s, p += step) {
-                uint64_t* a = &acc[size_t(xs.target[size_t(s)]) * size_t(ch)];
-                for (int c = 0; c < ch; ++c) a[c] += p[c];
-            }
-        } else {
-            for (int32_t o = 0; o < outW; ++o) {
-                const uint8_t* q = p + size_t(xs.source[size_t(o)] - xs.srcFirst) * size_t(step);
-                for (int c = 0; c < ch; ++c) acc[size_t(o) * size_t(ch) + size_t(c)] += q[c];
-            }
-        }
-    };
-    auto emitRow = [&](int32_t oy, uint32_t rows) {
-        unsigned char* o = dst + size_t(oy) * size_t(outW) * 3;
-        for (int32_t ox = 0; ox < outW; ++ox, o += 3) {
-            const uint64_t n = uint64_t(rows) * uint64_t(xs.average ? xs.count[size_t(ox)] : 1);
-            const uint64_t* a = &acc[size_t(ox) * size_t(ch)];
-            if (ch == 1) {
-                o[0] = o[1] = o[2] = uint8_t((a[0] + n / 2) / n);
+    // Output rows [first, last), each thread with its own decoder and sums.
+    auto renderRows = [&](int32_t first, int32_t last) {
+        RowDecoder decoder(bitmap, ch);
+        std::vector<uint64_t> acc(size_t(outW) * size_t(ch));
+        // Adds source row y into acc along x (averaging or sampling).
+        auto addRow = [&](int32_t y) {
+            const uint8_t* p = decoder.Decode(y, xs.srcFirst, xs.srcEnd);
+            if (xs.average && ch == 1) {
+                for (int32_t o = 0; o < outW; ++o) {
+                    uint32_t sum = 0;
+                    for (int32_t k = xs.count[size_t(o)]; k > 0; --k, p += step) sum += p[0];
+                    acc[size_t(o)] += sum;
+                }
+            } else if (xs.average) {
+                for (int32_t o = 0; o < outW; ++o) {
+                    uint32_t b = 0, g = 0, r = 0;
+                    for (int32_t k = xs.count[size_t(o)]; k > 0; --k, p += step) { b += p[0]; g += p[1]; r += p[2]; }
+                    uint64_t* a = &acc[size_t(o) * 3];
+                    a[0] += b; a[1] += g; a[2] += r;
+                }
             } else {
-                o[0] = uint8_t((a[2] + n / 2) / n);
-                o[1] = uint8_t((a[1] + n / 2) / n);
-                o[2] = uint8_t((a[0] + n / 2) / n);
+                for (int32_t o = 0; o < outW; ++o) {
+                    const uint8_t* q = p + size_t(xs.source[size_t(o)] - xs.srcFirst) * size_t(step);
+                    for (int c = 0; c < ch; ++c) acc[size_t(o) * size_t(ch) + size_t(c)] += q[c];
+                }
             }
-        }
-    };
-
-    if (ys.average) {
-        int32_t sy = ys.srcFirst;
-        for (int32_t oy = 0; oy < outH; ++oy) {
-            std::fill(acc.begin(), acc.end(), 0);
-            const int32_t rows = ys.count[size_t(oy)];
-            for (int32_t k = 0; k < rows; ++k) addRow(sy++);
-            emitRow(oy, uint32_t(rows));
-        }
-    } else {
-        for (int32_t oy = 0; oy < outH; ++oy) {
+        };
+        auto emitRow = [&](int32_t oy, uint32_t rows) {
+            unsigned char* o = dst + size_t(oy) * outRowBytes;
+            for (int32_t ox = 0; ox < outW; ++ox, o += 3) {
+                const uint64_t n = uint64_t(rows) * uint64_t(xs.average ? xs.count[size_t(ox)] : 1);
+                const uint64_t* a = &acc[size_t(ox) * size_t(ch)];
+                if (ch == 1) {
+                    o[0] = o[1] = o[2] = uint8_t((a[0] + n / 2) / n);
+                } else {
+                    o[0] = uint8_t((a[2] + n / 2) / n);
+                    o[1] = uint8_t((a[1] + n / 2) / n);
+                    o[2] = uint8_t((a[0] + n / 2) / n);
+                }
+            }
+        };
+        for (int32_t oy = first; oy < last; ++oy) {
             // Neighbouring output rows showing the same source row repeat it.
-            if (oy > 0 && ys.source[size_t(oy)] == ys.source[size_t(oy - 1)]) {
-                std::memcpy(dst + size_t(oy) * size_t(outW) * 3, dst + size_t(oy - 1) * size_t(outW) * 3, size_t(outW) * 3);
+            if (!ys.average && oy > first && ys.source[size_t(oy)] == ys.source[size_t(oy - 1)]) {
+                std::memcpy(dst + size_t(oy) * outRowBytes, dst + size_t(oy - 1) * outRowBytes, outRowBytes);
                 continue;
             }
             std::fill(acc.begin(), acc.end(), 0);
-            addRow(ys.source[size_t(oy)]);
-            emitRow(oy, 1);
+            if (ys.average) {
+                for (int32_t sy = ys.start[size_t(oy)]; sy < ys.start[size_t(oy) + 1]; ++sy) addRow(sy);
+                emitRow(oy, uint32_t(ys.count[size_t(oy)]));
+            } else {
+                addRow(ys.source[size_t(oy)]);
+                emitRow(oy, 1);
+            }
         }
-    }
+    };
+    // Work is per decoded source pixel (three bytes each), whatever the depth.
+    const size_t work = size_t(ys.srcEnd - ys.srcFirst) * size_t(xs.srcEnd - xs.srcFirst) * 3;
+    KitForBands(outH, 1, std::max(work, size_t(outH) * outRowBytes), renderRows);
     out = image;
     return KIT_SUCCESS;
 }

@@ -15,7 +15,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 namespace {
@@ -160,46 +159,32 @@ using QuarterTurns = int;
 
 constexpr int32_t kBlock = 64;  // pixels per side of a cache block
 
-// Runs body(first, last) over [0, count) in bands, on a few threads for large pages.
-template <class Body>
-void ForBands(int32_t count, size_t bytes, const Body& body) {
-    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-    const int32_t threads = bytes < (size_t(4) << 20) ? 1 : int32_t(std::min(hw, 4u));
-    if (threads <= 1) {
-        body(0, count);
-        return;
-    }
-    std::vector<std::thread> pool;
-    const int32_t band = (count + threads - 1) / threads;
-    for (int32_t t = 1; t < threads; ++t) {
-        const int32_t first = t * band, last = std::min(count, first + band);
-        if (first < last) pool.emplace_back([&body, first, last] { body(first, last); });
-    }
-    body(0, std::min(count, band));
-    for (std::thread& th : pool) th.join();
-}
-
 // Whole-byte pixels of N bytes: dst(x', y') = src(sx, sy) by blocks of
-// kBlock x kBlock so that both the strided reads and the writes stay in cache.
+// kBlock x kBlock so that both the strided reads and the writes stay in cache;
+// the next block's source lines are prefetched, since the strided reads
+// defeat the hardware prefetcher and would otherwise wait on memory.
 template <size_t N>
 void TurnBytePixels(const KitBitmap& src, KitBitmap& dst, QuarterTurns turns) {
     const int32_t W = src.width, H = src.height;
     std::vector<const uint8_t*> srcRows(static_cast<size_t>(H));
     for (int32_t y = 0; y < H; ++y) srcRows[size_t(y)] = src.Row(y);
-    ForBands(dst.height, dst.pixels.size(), [&](int32_t firstRow, int32_t lastRow) {
+    // Source row feeding destination column x.
+    auto sourceRow = [&](int32_t x) { return srcRows[size_t(turns == 1 ? H - 1 - x : x)]; };
+    KitForBands(dst.height, kBlock, dst.pixels.size(), [&](int32_t firstRow, int32_t lastRow) {
         for (int32_t by = firstRow; by < lastRow; by += kBlock) {
             const int32_t ey = std::min(lastRow, by + kBlock);
+            // Source bytes of this band of destination rows within a source row.
+            const size_t colFirst = size_t(turns == 1 ? by : W - ey) * N;
+            const size_t colBytes = size_t(ey - by) * N;
             for (int32_t bx = 0; bx < dst.width; bx += kBlock) {
                 const int32_t ex = std::min(dst.width, bx + kBlock);
+                for (int32_t x = ex; x < std::min(dst.width, ex + kBlock); ++x)
+                    for (size_t k = 0; k < colBytes; k += 64) __builtin_prefetch(sourceRow(x) + colFirst + k, 0, 3);
                 for (int32_t y = by; y < ey; ++y) {
                     uint8_t* out = dst.Row(y) + size_t(bx) * N;
-                    if (turns == 1) {  // clockwise: dst(x, y) = src(y, H - 1 - x)
-                        const size_t col = size_t(y) * N;
-                        for (int32_t x = bx; x < ex; ++x, out += N) std::memcpy(out, srcRows[size_t(H - 1 - x)] + col, N);
-                    } else {  // anticlockwise: dst(x, y) = src(W - 1 - y, x)
-                        const size_t col = size_t(W - 1 - y) * N;
-                        for (int32_t x = bx; x < ex; ++x, out += N) std::memcpy(out, srcRows[size_t(x)] + col, N);
-                    }
+                    // clockwise: dst(x, y) = src(y, H - 1 - x); anticlockwise: dst(x, y) = src(W - 1 - y, x)
+                    const size_t col = size_t(turns == 1 ? y : W - 1 - y) * N;
+                    for (int32_t x = bx; x < ex; ++x, out += N) std::memcpy(out, sourceRow(x) + col, N);
                 }
             }
         }

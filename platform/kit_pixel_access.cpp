@@ -4,7 +4,9 @@
 
 #include "kit_draw.h"
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 uint32_t KitGetPixelValue(const uint8_t* row, int32_t x, int32_t bitsPerPixel) {
     switch (bitsPerPixel) {
@@ -172,4 +174,23 @@ uint8_t KitPaletteMatcher::Nearest(int red, int green, int blue) {
         slot = int16_t(KitNearestPaletteIndex(m_palette, centre));
     }
     return uint8_t(slot < 0 ? 0 : slot);
+}
+
+void KitForBands(int32_t count, int32_t bandMultiple, size_t workBytes,
+                 const std::function<void(int32_t, int32_t)>& body) {
+    const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
+    const int32_t threads = workBytes < (size_t(4) << 20) ? 1 : int32_t(std::min(hw, 8u));
+    const int32_t multiple = std::max(1, bandMultiple);
+    const int32_t band = ((count + threads - 1) / threads + multiple - 1) / multiple * multiple;
+    if (threads <= 1 || band >= count) {
+        body(0, count);
+        return;
+    }
+    std::vector<std::thread> pool;
+    for (int32_t first = band; first < count; first += band) {
+        const int32_t last = std::min(count, first + band);
+        pool.emplace_back([&body, first, last] { body(first, last); });
+    }
+    body(0, band);
+    for (std::thread& t : pool) t.join();
 }

@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 // Luminance 0.299 R + 0.587 G + 0.114 B, rounded, 0..255.
@@ -71,6 +72,12 @@ bool KitIsUsable(const KitBitmap& bitmap);
 // Allocates dst with the shape and depth of src, copying resolution and
 // palette (pixels zeroed). KIT_SUCCESS or the allocation's result.
 int KitAllocLike(KitBitmap& dst, const KitBitmap& src, int32_t width, int32_t height);
+
+// Runs body(first, last) over bands of [0, count), each a multiple of
+// bandMultiple long, on up to eight threads when workBytes is large enough to
+// pay for them (4 MiB), else once on the calling thread.
+void KitForBands(int32_t count, int32_t bandMultiple, size_t workBytes,
+                 const std::function<void(int32_t, int32_t)>& body);
 
 // Nearest palette entry for many colours: exact for grey colours, otherwise
 // cached on 6 bits per channel (colour error at most 2 levels).
