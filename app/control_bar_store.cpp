@@ -1,6 +1,7 @@
 // Control-bar records: byte layout and the load/save sequences over theRegistry.
 #include "control_bar_store.h"
 
+#include "little_endian.h"
 #include "registry_key.h"
 
 #include <algorithm>
@@ -11,17 +12,6 @@ namespace {
 constexpr size_t kBarFieldsBytes = 68;  // the 17 fixed fields
 constexpr size_t kBarMinBytes = 72;
 constexpr size_t kSummaryBytes = 12;
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint32_t Get32(const std::vector<uint8_t>& in, size_t offset) {
-    return uint32_t(in[offset]) | uint32_t(in[offset + 1]) << 8 | uint32_t(in[offset + 2]) << 16 |
-           uint32_t(in[offset + 3]) << 24;
-}
-
-int32_t GetInt(const std::vector<uint8_t>& in, size_t offset) { return int32_t(Get32(in, offset)); }
 
 std::string BarValueName(int index) {
     char name[32];
@@ -73,50 +63,51 @@ private:
 std::vector<uint8_t> EncodeBarRecord(const CControlBarInfo& info) {
     std::vector<uint8_t> out;
     out.reserve(kBarMinBytes + 4 * info.m_barIds.size());
-    Put32(out, info.m_nBarId);
-    Put32(out, uint32_t(info.m_bVisible));
-    Put32(out, uint32_t(info.m_bHorizontal));
-    Put32(out, uint32_t(info.m_bFloating));
-    Put32(out, uint32_t(info.m_ptPosition.x));
-    Put32(out, uint32_t(info.m_ptPosition.y));
-    Put32(out, uint32_t(info.m_nRecentWidth));
-    Put32(out, uint32_t(info.m_bDocking));
-    Put32(out, info.m_nRecentDockBarId);
-    Put32(out, uint32_t(info.m_rcRecentDock.left));
-    Put32(out, uint32_t(info.m_rcRecentDock.top));
-    Put32(out, uint32_t(info.m_rcRecentDock.right));
-    Put32(out, uint32_t(info.m_rcRecentDock.bottom));
-    Put32(out, info.m_nRecentFloatStyle);
-    Put32(out, uint32_t(info.m_ptRecentFloat.x));
-    Put32(out, uint32_t(info.m_ptRecentFloat.y));
+    AppendLe32(out, info.m_nBarId);
+    AppendLe32(out, uint32_t(info.m_bVisible));
+    AppendLe32(out, uint32_t(info.m_bHorizontal));
+    AppendLe32(out, uint32_t(info.m_bFloating));
+    AppendLe32(out, uint32_t(info.m_ptPosition.x));
+    AppendLe32(out, uint32_t(info.m_ptPosition.y));
+    AppendLe32(out, uint32_t(info.m_nRecentWidth));
+    AppendLe32(out, uint32_t(info.m_bDocking));
+    AppendLe32(out, info.m_nRecentDockBarId);
+    AppendLe32(out, uint32_t(info.m_rcRecentDock.left));
+    AppendLe32(out, uint32_t(info.m_rcRecentDock.top));
+    AppendLe32(out, uint32_t(info.m_rcRecentDock.right));
+    AppendLe32(out, uint32_t(info.m_rcRecentDock.bottom));
+    AppendLe32(out, info.m_nRecentFloatStyle);
+    AppendLe32(out, uint32_t(info.m_ptRecentFloat.x));
+    AppendLe32(out, uint32_t(info.m_ptRecentFloat.y));
     // A single contained bar is not worth a list: the count says 0.
     if (info.m_barIds.size() > 1) {
-        Put32(out, uint32_t(info.m_barIds.size()));
-        for (uint32_t id : info.m_barIds) Put32(out, id);
+        AppendLe32(out, uint32_t(info.m_barIds.size()));
+        for (uint32_t id : info.m_barIds) AppendLe32(out, id);
     } else {
-        Put32(out, 0);
-        Put32(out, 0);
+        AppendLe32(out, 0);
+        AppendLe32(out, 0);
     }
     return out;
 }
 
 bool DecodeBarRecord(const std::vector<uint8_t>& bytes, CControlBarInfo& info) {
     if (bytes.size() < kBarMinBytes) return false;
-    const int32_t count = GetInt(bytes, 64);
+    const int32_t count = ReadLe32Signed(&bytes[64]);
     if (count < 0 || size_t(count) > (bytes.size() - kBarFieldsBytes) / 4) return false;
     CControlBarInfo r;
-    r.m_nBarId = Get32(bytes, 0);
-    r.m_bVisible = GetInt(bytes, 4);
-    r.m_bHorizontal = GetInt(bytes, 8);
-    r.m_bFloating = GetInt(bytes, 12);
-    r.m_ptPosition = {GetInt(bytes, 16), GetInt(bytes, 20)};
-    r.m_nRecentWidth = GetInt(bytes, 24);
-    r.m_bDocking = GetInt(bytes, 28);
-    r.m_nRecentDockBarId = Get32(bytes, 32);
-    r.m_rcRecentDock = {GetInt(bytes, 36), GetInt(bytes, 40), GetInt(bytes, 44), GetInt(bytes, 48)};
-    r.m_nRecentFloatStyle = Get32(bytes, 52);
-    r.m_ptRecentFloat = {GetInt(bytes, 56), GetInt(bytes, 60)};
-    for (int32_t i = 0; i < count; ++i) r.m_barIds.push_back(Get32(bytes, kBarFieldsBytes + 4 * size_t(i)));
+    r.m_nBarId = ReadLe32(&bytes[0]);
+    r.m_bVisible = ReadLe32Signed(&bytes[4]);
+    r.m_bHorizontal = ReadLe32Signed(&bytes[8]);
+    r.m_bFloating = ReadLe32Signed(&bytes[12]);
+    r.m_ptPosition = {ReadLe32Signed(&bytes[16]), ReadLe32Signed(&bytes[20])};
+    r.m_nRecentWidth = ReadLe32Signed(&bytes[24]);
+    r.m_bDocking = ReadLe32Signed(&bytes[28]);
+    r.m_nRecentDockBarId = ReadLe32(&bytes[32]);
+    r.m_rcRecentDock = {ReadLe32Signed(&bytes[36]), ReadLe32Signed(&bytes[40]), ReadLe32Signed(&bytes[44]),
+                        ReadLe32Signed(&bytes[48])};
+    r.m_nRecentFloatStyle = ReadLe32(&bytes[52]);
+    r.m_ptRecentFloat = {ReadLe32Signed(&bytes[56]), ReadLe32Signed(&bytes[60])};
+    for (int32_t i = 0; i < count; ++i) r.m_barIds.push_back(ReadLe32(&bytes[kBarFieldsBytes + 4 * size_t(i)]));
     r.m_bDockBar = info.m_bDockBar;
     info = std::move(r);
     return true;
@@ -124,17 +115,17 @@ bool DecodeBarRecord(const std::vector<uint8_t>& bytes, CControlBarInfo& info) {
 
 std::vector<uint8_t> EncodeSummary(const DockSummary& summary) {
     std::vector<uint8_t> out;
-    Put32(out, uint32_t(summary.barCount));
-    Put32(out, uint32_t(summary.screenWidth));
-    Put32(out, uint32_t(summary.screenHeight));
+    AppendLe32(out, uint32_t(summary.barCount));
+    AppendLe32(out, uint32_t(summary.screenWidth));
+    AppendLe32(out, uint32_t(summary.screenHeight));
     return out;
 }
 
 bool DecodeSummary(const std::vector<uint8_t>& bytes, DockSummary& summary) {
     if (bytes.size() != kSummaryBytes) return false;
-    const int32_t count = GetInt(bytes, 0);
+    const int32_t count = ReadLe32Signed(&bytes[0]);
     if (count < 0 || count > DOCK_MAX_BARS) return false;
-    summary = {count, GetInt(bytes, 4), GetInt(bytes, 8)};
+    summary = {count, ReadLe32Signed(&bytes[4]), ReadLe32Signed(&bytes[8])};
     return true;
 }
 

@@ -1,22 +1,12 @@
 // Main frame settings: the placement record and the Preferences sequences.
 #include "frame_settings.h"
 
+#include "little_endian.h"
 #include "registry_key.h"
 
 namespace {
 
 constexpr size_t kPlacementBytes = 44;
-
-void Put32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(uint8_t(v >> (8 * i)));
-}
-
-uint32_t Get32(const std::vector<uint8_t>& in, size_t offset) {
-    return uint32_t(in[offset]) | uint32_t(in[offset + 1]) << 8 | uint32_t(in[offset + 2]) << 16 |
-           uint32_t(in[offset + 3]) << 24;
-}
-
-int32_t GetInt(const std::vector<uint8_t>& in, size_t offset) { return int32_t(Get32(in, offset)); }
 
 }  // namespace
 
@@ -27,18 +17,18 @@ std::vector<uint8_t> EncodeWindowPlacement(const WindowPlacement& p) {
                        uint32_t(p.ptMaxPosition.x), uint32_t(p.ptMaxPosition.y), uint32_t(p.rcNormalPosition.left),
                        uint32_t(p.rcNormalPosition.top), uint32_t(p.rcNormalPosition.right),
                        uint32_t(p.rcNormalPosition.bottom)})
-        Put32(out, v);
+        AppendLe32(out, v);
     return out;
 }
 
 bool DecodeWindowPlacement(const std::vector<uint8_t>& bytes, WindowPlacement& p) {
     if (bytes.size() != kPlacementBytes) return false;
-    p.length = Get32(bytes, 0);
-    p.flags = Get32(bytes, 4);
-    p.showCmd = Get32(bytes, 8);
-    p.ptMinPosition = {GetInt(bytes, 12), GetInt(bytes, 16)};
-    p.ptMaxPosition = {GetInt(bytes, 20), GetInt(bytes, 24)};
-    p.rcNormalPosition = {GetInt(bytes, 28), GetInt(bytes, 32), GetInt(bytes, 36), GetInt(bytes, 40)};
+    p.length = ReadLe32(&bytes[0]);
+    p.flags = ReadLe32(&bytes[4]);
+    p.showCmd = ReadLe32(&bytes[8]);
+    p.ptMinPosition = {ReadLe32Signed(&bytes[12]), ReadLe32Signed(&bytes[16])};
+    p.ptMaxPosition = {ReadLe32Signed(&bytes[20]), ReadLe32Signed(&bytes[24])};
+    p.rcNormalPosition = {ReadLe32Signed(&bytes[28]), ReadLe32Signed(&bytes[32]), ReadLe32Signed(&bytes[36]), ReadLe32Signed(&bytes[40])};
     return true;
 }
 

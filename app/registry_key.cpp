@@ -2,6 +2,7 @@
 // the registry's own calls, so values behave as they did there.
 #include "registry_key.h"
 
+#include "little_endian.h"
 #include "utf16_text.h"
 
 CRegistryKey theRegistry;
@@ -47,9 +48,7 @@ int CRegistryKey::ReadDword(uint32_t& out, const std::string& name, bool close) 
     out = 0;
     RegValue v;
     const bool ok = ReadTyped(REG_DWORD, name, v) && v.bytes.size() == 4;
-    if (ok)
-        out = uint8_t(v.bytes[0]) | uint32_t(uint8_t(v.bytes[1])) << 8 | uint32_t(uint8_t(v.bytes[2])) << 16 |
-              uint32_t(uint8_t(v.bytes[3])) << 24;
+    if (ok) out = ReadLe32(v.bytes.data());
     return Finish(ok, close);
 }
 

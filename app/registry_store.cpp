@@ -3,13 +3,13 @@
 // it moves it aside as <file>.bad (or .bad.1, .bad.2, ...) and starts a new store.
 #include "registry_store.h"
 
+#include "little_endian.h"
 #include "utf16_text.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include <fcntl.h>
@@ -282,9 +282,7 @@ std::string FormatData(const RegValue& v) {
         return "hex(1):" + HexList(raw + std::string(2, '\0'));
     }
     if (v.type == REG_DWORD && v.bytes.size() == 4) {
-        const uint32_t d = uint8_t(v.bytes[0]) | uint32_t(uint8_t(v.bytes[1])) << 8 |
-                           uint32_t(uint8_t(v.bytes[2])) << 16 | uint32_t(uint8_t(v.bytes[3])) << 24;
-        std::snprintf(buf, sizeof buf, "dword:%08x", d);
+        std::snprintf(buf, sizeof buf, "dword:%08x", ReadLe32(v.bytes.data()));
         return buf;
     }
     if (v.type == REG_BINARY) return "hex:" + HexList(v.bytes);
@@ -419,7 +417,8 @@ bool ReplaceAtomically(const std::string& path, const std::string& bytes) {
 // Moves an unreadable store aside under the first free name <path>.bad, .bad.1, ...
 bool SetAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
-        const std::string target = path + ".bad" + (n ? "." + std::to_string(n) : std::string());
+        std::string target = path + ".bad";
+        if (n) target += '.' + std::to_string(n);
         struct stat st;
         if (::lstat(target.c_str(), &st) == 0) continue;
         return ::rename(path.c_str(), target.c_str()) == 0;
@@ -446,9 +445,9 @@ RegStoreResult Modify(const std::string& path, const std::function<RegStoreResul
 }  // namespace
 
 RegValue RegValue::Dword(uint32_t value) {
-    std::string b(4, '\0');
-    for (int i = 0; i < 4; ++i) b[size_t(i)] = char((value >> (8 * i)) & 0xFF);
-    return {REG_DWORD, b};
+    std::vector<uint8_t> b;
+    AppendLe32(b, value);
+    return {REG_DWORD, std::string(b.begin(), b.end())};
 }
 
 RegistryStore::RegistryStore(std::string rootName)

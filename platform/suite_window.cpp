@@ -2,6 +2,7 @@
 // message exchange, and the UTF-16 data blocks.
 #include "suite_window.h"
 
+#include "little_endian.h"
 #include "utf16_text.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -117,9 +117,8 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<uint8_t> message;
     message.reserve(8 + data.size());
-    const uint32_t cbData = uint32_t(data.size());
-    for (uint32_t v : {dwData, cbData})
-        for (int i = 0; i < 4; ++i) message.push_back(uint8_t(v >> (8 * i)));
+    AppendLe32(message, dwData);
+    AppendLe32(message, uint32_t(data.size()));
     message.insert(message.end(), data.begin(), data.end());
     size_t sent = 0;
     while (sent < message.size()) {
@@ -138,8 +137,7 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
         if (n <= 0) return SuiteResult::NoReply;
         got += size_t(n);
     }
-    if (reply) *reply = uint32_t(answer[0]) | uint32_t(answer[1]) << 8 | uint32_t(answer[2]) << 16 |
-                        uint32_t(answer[3]) << 24;
+    if (reply) *reply = ReadLe32(answer);
     return SuiteResult::Ok;
 }
 

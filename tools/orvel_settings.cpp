@@ -2,6 +2,7 @@
 // the suite's installation does, e.g.
 //   orvel-settings set 'SOFTWARE\TALVERIN\Harrowdene\HRD\User Settings' 'ORLIX Temp Path' string /tmp/x
 // Exit status: 0 done, 1 no such key or value, 2 wrong use, 3 the store failed.
+#include "little_endian.h"
 #include "registry_store.h"
 
 #include <cerrno>
@@ -88,9 +89,7 @@ void PrintValue(const RegValue& v) {
     if (v.type == REG_SZ) {
         std::printf("%s\n", v.bytes.c_str());
     } else if (v.type == REG_DWORD && v.bytes.size() == 4) {
-        uint32_t d = 0;
-        for (int i = 3; i >= 0; --i) d = d << 8 | uint8_t(v.bytes[size_t(i)]);
-        std::printf("%u\n", d);
+        std::printf("%u\n", ReadLe32(v.bytes.data()));
     } else if (v.type == REG_BINARY) {
         std::printf("%s\n", HexText(v.bytes).c_str());
     } else {

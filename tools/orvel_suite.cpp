@@ -4,6 +4,7 @@
 //   dwData=2<TAB>cbData=520<TAB>text=/tmp/1ORVELIE0?scan<TAB>padding=zero
 // text is the UTF-16LE data up to its terminator as UTF-8, control characters
 // as \xNN; padding says whether the bytes after the terminator are all zero.
+#include "little_endian.h"
 #include "suite_window.h"
 
 #include <cerrno>
@@ -75,10 +76,6 @@ int ReadExactly(int fd, uint8_t* out, size_t size, const sigset_t& waitMask) {
     return 1;
 }
 
-uint32_t Get32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
-
 std::string Escaped(const std::string& text) {
     std::string out;
     char buf[8];
@@ -117,8 +114,8 @@ void Serve(int client, FILE* log, uint32_t replyValue, const sigset_t& waitMask)
     for (;;) {
         uint8_t header[8];
         if (ReadExactly(client, header, sizeof header, waitMask) != 1) return;
-        const uint32_t dwData = Get32(header);
-        const uint32_t cbData = Get32(header + 4);
+        const uint32_t dwData = ReadLe32(header);
+        const uint32_t cbData = ReadLe32(header + 4);
         if (cbData > SUITE_MAX_DATA_BYTES) {
             std::fprintf(log, "dwData=%u\tcbData=%u\trefused=too-large\n", dwData, cbData);
             std::fflush(log);
@@ -127,9 +124,9 @@ void Serve(int client, FILE* log, uint32_t replyValue, const sigset_t& waitMask)
         std::vector<uint8_t> data(cbData);
         if (cbData && ReadExactly(client, data.data(), cbData, waitMask) != 1) return;
         LogMessage(log, dwData, data);
-        uint8_t reply[4];
-        for (int i = 0; i < 4; ++i) reply[i] = uint8_t(replyValue >> (8 * i));
-        if (::send(client, reply, sizeof reply, MSG_NOSIGNAL) != ssize_t(sizeof reply)) return;
+        std::vector<uint8_t> reply;
+        AppendLe32(reply, replyValue);
+        if (::send(client, reply.data(), reply.size(), MSG_NOSIGNAL) != ssize_t(reply.size())) return;
     }
 }
 

@@ -40,6 +40,11 @@ std::vector<std::string> ShellTest::StoreFolderEntries() const {
     return names;
 }
 
+int32_t FieldAt(const std::vector<uint8_t>& b, size_t offset) {
+    return int32_t(uint32_t(b[offset]) | uint32_t(b[offset + 1]) << 8 | uint32_t(b[offset + 2]) << 16 |
+                   uint32_t(b[offset + 3]) << 24);
+}
+
 std::string Repeat(const std::string& unit, size_t count) {
     std::string out;
     for (size_t i = 0; i < count; ++i) out += unit;

@@ -39,5 +39,8 @@ protected:
     ScopedEnv m_tmp;
 };
 
+// The signed little-endian 32-bit field at a byte offset of a record.
+int32_t FieldAt(const std::vector<uint8_t>& record, size_t offset);
+
 // count copies of unit, one after another.
 std::string Repeat(const std::string& unit, size_t count);

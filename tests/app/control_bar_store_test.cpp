@@ -8,11 +8,6 @@ namespace {
 
 const std::string kProfile = "Control Bars State";
 
-int32_t At(const std::vector<uint8_t>& b, size_t offset) {
-    return int32_t(uint32_t(b[offset]) | uint32_t(b[offset + 1]) << 8 | uint32_t(b[offset + 2]) << 16 |
-                   uint32_t(b[offset + 3]) << 24);
-}
-
 CControlBarInfo SampleBar() {
     CControlBarInfo info;
     info.m_nBarId = 135;
@@ -55,7 +50,7 @@ TEST(ControlBarRecord, FieldsSitAtTheirOffsets) {
     } fields[] = {{0, 135},  {4, 0},       {8, 0},   {12, 1},  {16, 412}, {20, -3},     {24, 280}, {28, 1},
                   {32, 0xE81B}, {36, 10}, {40, 20}, {44, 300}, {48, 48},  {52, 0x2000}, {56, 640}, {60, 480},
                   {64, 0},   {68, 0}};
-    for (const auto& f : fields) EXPECT_EQ(At(b, f.offset), f.value) << "offset " << f.offset;
+    for (const auto& f : fields) EXPECT_EQ(FieldAt(b, f.offset), f.value) << "offset " << f.offset;
 }
 
 TEST(ControlBarRecord, ContainedBarIdsAreListedOnlyFromTwoOn) {
@@ -69,8 +64,8 @@ TEST(ControlBarRecord, ContainedBarIdsAreListedOnlyFromTwoOn) {
         info.m_barIds = c.ids;
         const std::vector<uint8_t> b = EncodeBarRecord(info);
         EXPECT_EQ(b.size(), c.size);
-        EXPECT_EQ(At(b, 64), c.count);
-        for (int32_t i = 0; i < c.count; ++i) EXPECT_EQ(uint32_t(At(b, 68 + 4 * size_t(i))), c.ids[size_t(i)]);
+        EXPECT_EQ(FieldAt(b, 64), c.count);
+        for (int32_t i = 0; i < c.count; ++i) EXPECT_EQ(uint32_t(FieldAt(b, 68 + 4 * size_t(i))), c.ids[size_t(i)]);
         CControlBarInfo back;
         ASSERT_TRUE(DecodeBarRecord(b, back));
         CControlBarInfo expected = info;
@@ -109,9 +104,9 @@ TEST(ControlBarRecord, DamagedRecordsAreRefusedAndLeaveTheInfoAlone) {
 TEST(ControlBarRecord, SummaryHoldsCountAndScreenSize) {
     const std::vector<uint8_t> b = EncodeSummary({3, 1920, 1080});
     ASSERT_EQ(b.size(), 12u);
-    EXPECT_EQ(At(b, 0), 3);
-    EXPECT_EQ(At(b, 4), 1920);
-    EXPECT_EQ(At(b, 8), 1080);
+    EXPECT_EQ(FieldAt(b, 0), 3);
+    EXPECT_EQ(FieldAt(b, 4), 1920);
+    EXPECT_EQ(FieldAt(b, 8), 1080);
     DockSummary s;
     ASSERT_TRUE(DecodeSummary(b, s));
     EXPECT_EQ(s.barCount, 3);
@@ -204,7 +199,7 @@ TEST_F(ControlBarTest, SavingSkipsPlainDockBarsAndNumbersTheRestInOrder) {
     EXPECT_EQ(GetBinary("Bar0"), EncodeBarRecord(toolbar));
     const std::vector<uint8_t> moved = GetBinary("Bar1");
     ASSERT_EQ(moved.size(), 72u);
-    EXPECT_EQ(At(moved, 64), 0);  // one contained bar is saved with a count of 0
+    EXPECT_EQ(FieldAt(moved, 64), 0);  // one contained bar is saved with a count of 0
     EXPECT_EQ(GetBinary("Bar2").size(), 68u + 4 * 3);
     EXPECT_TRUE(GetBinary("Bar3").empty());
 

@@ -27,11 +27,7 @@ TEST(WindowPlacementRecord, ElevenFieldsInFortyFourBytes) {
     const std::vector<uint8_t> b = EncodeWindowPlacement(Sample(SW_SHOWMAXIMIZED));
     ASSERT_EQ(b.size(), 44u);
     const int32_t expected[] = {44, 2, 3, -32000, -32000, -8, -8, 100, 50, 1300, 950};
-    for (size_t i = 0; i < 11; ++i) {
-        const int32_t v = int32_t(uint32_t(b[4 * i]) | uint32_t(b[4 * i + 1]) << 8 | uint32_t(b[4 * i + 2]) << 16 |
-                                  uint32_t(b[4 * i + 3]) << 24);
-        EXPECT_EQ(v, expected[i]) << "field " << i;
-    }
+    for (size_t i = 0; i < 11; ++i) EXPECT_EQ(FieldAt(b, 4 * i), expected[i]) << "field " << i;
     WindowPlacement back;
     ASSERT_TRUE(DecodeWindowPlacement(b, back));
     EXPECT_EQ(back, Sample(SW_SHOWMAXIMIZED));
