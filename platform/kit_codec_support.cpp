@@ -45,6 +45,9 @@ int KitOutputFile::Open(const std::string& path) {
             if (errno == EEXIST) continue;
             return KIT_ERR_WRITE;
         }
+        // A replaced file keeps its permissions.
+        struct stat target {};
+        if (::stat(path.c_str(), &target) == 0 && S_ISREG(target.st_mode)) fchmod(fd, target.st_mode & 07777);
         m_file.reset(fdopen(fd, "wb"));
         if (!m_file) {
             ::close(fd);

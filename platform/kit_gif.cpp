@@ -277,7 +277,7 @@ private:
 // false when it has more.
 bool ExactPalette(const KitBitmap& bitmap, KitBitmap& indexed) {
     std::unordered_map<uint32_t, uint8_t> seen;
-    if (KitAllocBitmap(indexed, bitmap.width, bitmap.height, 8, false) != KIT_SUCCESS) return false;
+    if (KitAllocBitmap(indexed, bitmap.width, bitmap.height, 8, true) != KIT_SUCCESS) return false;
     indexed.palette.clear();
     std::vector<uint8_t> bgr(size_t(bitmap.width) * 3);
     for (int32_t y = 0; y < bitmap.height; ++y) {
@@ -332,6 +332,10 @@ int KitGifLoad(const std::string& path, KitBitmap& bitmap) {
     GifImage image;
     rc = ReadToImage(in, image);
     if (rc != KIT_SUCCESS) return rc;
+    // Each code takes at least 3 bits and gives at most one table string
+    // (4096 pixels): more pixels than that cannot be in the file.
+    const uint64_t pixels = uint64_t(image.width) * uint64_t(image.height);
+    if ((size - in.Position()) * 8 / 3 * kTableSize < pixels) return KIT_ERR_FILE_FORMAT;
     KitBitmap page;
     rc = KitAllocBitmap(page, image.width, image.height, image.bitsPerPixel, true);
     if (rc != KIT_SUCCESS) return rc;

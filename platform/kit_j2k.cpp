@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -34,6 +35,9 @@ using StreamPtr = std::unique_ptr<opj_stream_t, StreamDeleter>;
 using ImagePtr = std::unique_ptr<opj_image_t, ImageDeleter>;
 
 void Mute(const char*, void*) {}
+
+// Code blocks are coded in parallel; a few threads give most of the gain.
+int WorkerThreads() { return int(std::clamp(std::thread::hardware_concurrency(), 1u, 8u)); }
 
 void MuteCodec(opj_codec_t* codec) {
     opj_set_info_handler(codec, Mute, nullptr);
@@ -187,6 +191,7 @@ int OpenSource(const std::string& path, J2kSource& source) {
     opj_dparameters_t parameters;
     opj_set_default_decoder_parameters(&parameters);
     if (!opj_setup_decoder(source.codec.get(), &parameters)) return KIT_ERR_FAILURE;
+    opj_codec_set_threads(source.codec.get(), WorkerThreads());
     // A cut stream is an error, not a page with its lower part missing.
     opj_decoder_set_strict_mode(source.codec.get(), OPJ_TRUE);
     opj_image_t* image = nullptr;
@@ -217,26 +222,43 @@ int CheckDecodeMemory(const opj_image_t& image) {
     return bytes > KIT_MAX_DECODED_BYTES ? KIT_ERR_TOO_LARGE : KIT_SUCCESS;
 }
 
-// Sample of component comp at image pixel (x, y), brought to 8 bits.
-class ComponentReader {
+// Rows of one component at the page's pixels, brought to 8 bits: the
+// component's grid is the image grid divided by its sampling, clamped to the
+// component's extent (so subsampled components are repeated).
+class ComponentRows {
 public:
-    ComponentReader(const opj_image_t& image, const opj_image_comp_t& comp)
-        : m_image(image), m_comp(comp),
-          m_offset(comp.sgnd ? int64_t(1) << (comp.prec - 1) : 0),
-          m_max((int64_t(1) << comp.prec) - 1) {}
-    uint8_t At(int32_t x, int32_t y) const {
-        // The component's grid is the image grid divided by its sampling, clamped to its extent.
-        const int64_t cx = std::clamp<int64_t>((int64_t(m_image.x0) + x) / m_comp.dx - m_comp.x0, 0, m_comp.w - 1);
-        const int64_t cy = std::clamp<int64_t>((int64_t(m_image.y0) + y) / m_comp.dy - m_comp.y0, 0, m_comp.h - 1);
-        const int64_t v = std::clamp<int64_t>(m_comp.data[cy * m_comp.w + cx] + m_offset, 0, m_max);
-        return m_max == 255 ? uint8_t(v) : uint8_t((v * 255 + m_max / 2) / m_max);
+    ComponentRows(const opj_image_t& image, const opj_image_comp_t& comp, int32_t width)
+        : m_image(image), m_comp(comp), m_columns(size_t(width)), m_row(size_t(width)) {
+        for (int32_t x = 0; x < width; ++x)
+            m_columns[size_t(x)] = uint32_t(std::clamp<int64_t>(
+                (int64_t(image.x0) + x) / comp.dx - int64_t(comp.x0), 0, int64_t(comp.w) - 1));
+        m_offset = comp.sgnd ? int64_t(1) << (comp.prec - 1) : 0;
+        m_max = (int64_t(1) << comp.prec) - 1;
+        if (comp.prec <= 16) {
+            m_scale.resize(size_t(m_max) + 1);
+            for (int64_t v = 0; v <= m_max; ++v) m_scale[size_t(v)] = To8(v);
+        }
+    }
+    const uint8_t* Row(int32_t y) {
+        const int64_t cy = std::clamp<int64_t>((int64_t(m_image.y0) + y) / m_comp.dy - int64_t(m_comp.y0), 0,
+                                               int64_t(m_comp.h) - 1);
+        const OPJ_INT32* samples = m_comp.data + size_t(cy) * m_comp.w;
+        for (size_t x = 0; x < m_row.size(); ++x) {
+            const int64_t v = std::clamp<int64_t>(int64_t(samples[m_columns[x]]) + m_offset, 0, m_max);
+            m_row[x] = m_scale.empty() ? To8(v) : m_scale[size_t(v)];
+        }
+        return m_row.data();
     }
 
 private:
+    uint8_t To8(int64_t v) const { return uint8_t((v * 255 + m_max / 2) / m_max); }
     const opj_image_t& m_image;
     const opj_image_comp_t& m_comp;
-    int64_t m_offset;
-    int64_t m_max;
+    std::vector<uint32_t> m_columns;  // component column of each page column
+    std::vector<uint8_t> m_row;
+    std::vector<uint8_t> m_scale;     // sample to 8 bits, for precisions up to 16
+    int64_t m_offset = 0;
+    int64_t m_max = 0;
 };
 
 uint8_t Clamp8(double v) { return uint8_t(std::clamp(std::lround(v), 0L, 255L)); }
@@ -246,30 +268,38 @@ int FillPage(const J2kSource& source, KitBitmap& page) {
     const uint32_t channels = source.bitsPerPixel == 24 ? 3 : 1;
     for (uint32_t c = 0; c < channels; ++c)
         if (!image.comps[c].data || image.comps[c].w == 0 || image.comps[c].h == 0) return KIT_ERR_FILE_FORMAT;
-    const int alloc = KitAllocBitmap(page, source.width, source.height, source.bitsPerPixel, false);
+    const int alloc = KitAllocBitmap(page, source.width, source.height, source.bitsPerPixel, true);
     if (alloc != KIT_SUCCESS) return alloc;
     page.xResolution = source.xDpi;
     page.yResolution = source.yDpi;
-    std::vector<ComponentReader> readers;
-    for (uint32_t c = 0; c < channels; ++c) readers.emplace_back(image, image.comps[c]);
-    const bool ycc = channels == 3 && image.color_space == OPJ_CLRSPC_SYCC;
+    std::vector<ComponentRows> components;
+    for (uint32_t c = 0; c < channels; ++c) components.emplace_back(image, image.comps[c], page.width);
+    // Subsampled chroma with no colour space stated is taken as luma and
+    // chroma: what code streams subsample in practice.
+    const bool ycc = channels == 3 && (image.color_space == OPJ_CLRSPC_SYCC ||
+                                       (image.color_space <= OPJ_CLRSPC_UNSPECIFIED &&
+                                        (image.comps[1].dx > 1 || image.comps[1].dy > 1)));
     for (int32_t y = 0; y < page.height; ++y) {
         uint8_t* row = page.Row(y);
-        for (int32_t x = 0; x < page.width; ++x) {
-            if (channels == 1) {
-                row[x] = readers[0].At(x, y);
+        if (channels == 1) {
+            std::memcpy(row, components[0].Row(y), size_t(page.width));
+            continue;
+        }
+        const uint8_t* r = components[0].Row(y);
+        const uint8_t* g = components[1].Row(y);
+        const uint8_t* b = components[2].Row(y);
+        for (int32_t x = 0; x < page.width; ++x, row += 3) {
+            if (!ycc) {
+                row[0] = b[x];
+                row[1] = g[x];
+                row[2] = r[x];
                 continue;
             }
-            double r = readers[0].At(x, y), g = readers[1].At(x, y), b = readers[2].At(x, y);
-            if (ycc) {
-                const double luma = r, cb = g - 128.0, cr = b - 128.0;
-                r = luma + 1.402 * cr;
-                g = luma - 0.344136 * cb - 0.714136 * cr;
-                b = luma + 1.772 * cb;
-            }
-            row[3 * x] = Clamp8(b);
-            row[3 * x + 1] = Clamp8(g);
-            row[3 * x + 2] = Clamp8(r);
+            // sYCC: luma and centred chroma.
+            const double luma = r[x], cb = g[x] - 128.0, cr = b[x] - 128.0;
+            row[0] = Clamp8(luma + 1.772 * cb);
+            row[1] = Clamp8(luma - 0.344136 * cb - 0.714136 * cr);
+            row[2] = Clamp8(luma + 1.402 * cr);
         }
     }
     return KIT_SUCCESS;
@@ -424,8 +454,9 @@ int KitJ2kSave(const std::string& path, const KitBitmap& bitmap, bool jp2Contain
     opj_stream_set_write_function(stream.get(), WriteMemory);
     opj_stream_set_skip_function(stream.get(), SkipMemory);
     opj_stream_set_seek_function(stream.get(), SeekMemory);
-    if (!opj_setup_encoder(codec.get(), &parameters, image.get()) ||
-        !opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
+    if (!opj_setup_encoder(codec.get(), &parameters, image.get())) return KIT_ERR_COMPRESSION;
+    opj_codec_set_threads(codec.get(), WorkerThreads());  // a library without threads codes on this one
+    if (!opj_start_compress(codec.get(), image.get(), stream.get()) || !opj_encode(codec.get(), stream.get()) ||
         !opj_end_compress(codec.get(), stream.get()))
         return KIT_ERR_COMPRESSION;
     stream.reset();

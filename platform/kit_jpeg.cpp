@@ -44,6 +44,17 @@ void EmitMessage(j_common_ptr cinfo, int level) {
 
 void OutputMessage(j_common_ptr) {}
 
+// A progressive file may hold any number of scans, each a pass over the
+// whole page: more than this is a damaged or hostile file.
+constexpr int kMaxScans = 1000;
+
+void LimitScans(j_common_ptr cinfo) {
+    if (reinterpret_cast<j_decompress_ptr>(cinfo)->input_scan_number > kMaxScans) {
+        cinfo->err->msg_code = JERR_NOTIMPL;
+        ErrorExit(cinfo);
+    }
+}
+
 jpeg_error_mgr* SilentErrors(JpegErrors& errors) {
     jpeg_std_error(&errors.manager);
     errors.manager.error_exit = ErrorExit;
@@ -57,6 +68,7 @@ jpeg_error_mgr* SilentErrors(JpegErrors& errors) {
 struct JpegDecoder {
     jpeg_decompress_struct cinfo{};
     JpegErrors errors;
+    jpeg_progress_mgr progress{};
     bool created = false;
     std::vector<uint8_t> cmykRow;  // here, not in the guarded call, so a jump never skips its release
     JpegDecoder() { cinfo.err = SilentErrors(errors); }
@@ -81,6 +93,8 @@ void ReadHeader(JpegDecoder& decoder, FILE* file) {
     jpeg_create_decompress(&decoder.cinfo);
     // Whole-image buffers (progressive files) stay within the kit's pixel limit.
     decoder.cinfo.mem->max_memory_to_use = long(KIT_MAX_DECODED_BYTES);
+    decoder.progress.progress_monitor = LimitScans;
+    decoder.cinfo.progress = &decoder.progress;
     jpeg_stdio_src(&decoder.cinfo, file);
     jpeg_read_header(&decoder.cinfo, TRUE);
 }
@@ -157,7 +171,7 @@ int Decode(JpegDecoder& decoder, FILE* file, KitBitmap& page) {
     }
     const int shape = CheckHeaderShape(cinfo);
     if (shape != KIT_SUCCESS) return shape;
-    const int alloc = KitAllocBitmap(page, int32_t(cinfo.image_width), int32_t(cinfo.image_height), bits, false);
+    const int alloc = KitAllocBitmap(page, int32_t(cinfo.image_width), int32_t(cinfo.image_height), bits, true);
     if (alloc != KIT_SUCCESS) return alloc;
     DensityOf(cinfo, page.xResolution, page.yResolution);
 

@@ -115,12 +115,18 @@ void WidenTwoBitRows(PngReader& reader, KitBitmap& page, bool greyRamp) {
     }
 }
 
-int Decode(PngReader& reader, KitBitmap& page) {
+// Deflate expands at most 1032 times (a 258-byte match coded in 2 bits).
+constexpr uint64_t kMaxInflateRatio = 1032;
+
+int Decode(PngReader& reader, uint64_t fileSize, KitBitmap& page) {
     if (setjmp(png_jmpbuf(reader.png))) return KIT_ERR_FILE_FORMAT;
     PngShape shape;
     ReadShape(reader, shape);
     const int check = KitCheckShape(shape.width, shape.height, shape.bitsPerPixel);
     if (check != KIT_SUCCESS) return check;
+    // Image data that cannot be in the file: refused before the page is allocated.
+    const uint64_t filteredBytes = (png_get_rowbytes(reader.png, reader.info) + 1) * uint64_t(shape.height);
+    if (fileSize * kMaxInflateRatio < filteredBytes) return KIT_ERR_FILE_FORMAT;
     png_set_strip_16(reader.png);
     if (shape.colorType & PNG_COLOR_MASK_ALPHA) {
         png_color_16 white{};
@@ -199,7 +205,7 @@ int KitPngLoad(const std::string& path, KitBitmap& bitmap) {
     PngReader reader;
     KitBitmap page;
     rc = CreateReader(reader, file.get());
-    if (rc == KIT_SUCCESS) rc = Decode(reader, page);
+    if (rc == KIT_SUCCESS) rc = Decode(reader, size, page);
     if (rc != KIT_SUCCESS) return rc;
     bitmap = std::move(page);
     return KIT_SUCCESS;

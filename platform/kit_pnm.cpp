@@ -9,6 +9,7 @@
 #include "kit_pixel_access.h"
 
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -70,10 +71,14 @@ int ReadHeader(KitByteReader& in, PnmHeader& h) {
     return KitCheckShape(h.width, h.height, h.bitsPerPixel);
 }
 
-// Bytes of raw sample data the header promises.
-uint64_t RawBytes(const PnmHeader& h) {
+// Fewest bytes the pixel data can take: raw data exactly, plain data one
+// digit per bitmap pixel or a digit and a separator per sample.
+uint64_t MinimumDataBytes(const PnmHeader& h) {
+    const uint64_t pixels = uint64_t(h.width) * uint64_t(h.height);
+    if (h.kind == '1') return pixels;
     if (h.kind == '4') return uint64_t((h.width + 7) / 8) * uint64_t(h.height);
-    const uint64_t samples = uint64_t(h.width) * uint64_t(h.height) * (h.kind == '6' ? 3 : 1);
+    const uint64_t samples = pixels * (h.bitsPerPixel == 24 ? 3 : 1);
+    if (h.Plain()) return samples * 2 - 1;
     return samples * (h.maxValue > 255 ? 2 : 1);
 }
 
@@ -96,12 +101,16 @@ bool ReadSample(KitByteReader& in, const PnmHeader& h, uint8_t& out) {
 }
 
 int ReadPixels(KitByteReader& in, const PnmHeader& h, KitBitmap& page) {
-    const size_t rawRowBytes = size_t((h.width + 7) / 8);
     const int channels = h.bitsPerPixel / 8;
+    // Raw bitmaps and raw 8-bit samples are the page's bytes (colour reordered).
+    const bool rawBytes = h.kind == '4' || (!h.Plain() && h.maxValue == 255);
+    const size_t rawRowBytes = h.kind == '4' ? size_t((h.width + 7) / 8) : size_t(h.width) * size_t(channels);
     for (int32_t y = 0; y < h.height; ++y) {
         uint8_t* row = page.Row(y);
-        if (h.kind == '4') {
+        if (rawBytes) {
             if (!in.Read(row, rawRowBytes)) return KIT_ERR_FILE_FORMAT;
+            if (channels == 3)
+                for (size_t i = 0; i < rawRowBytes; i += 3) std::swap(row[i], row[i + 2]);
             continue;
         }
         for (int32_t x = 0; x < h.width; ++x) {
@@ -144,8 +153,8 @@ int KitPnmLoad(const std::string& path, KitBitmap& bitmap) {
     PnmHeader h;
     rc = ReadHeader(in, h);
     if (rc != KIT_SUCCESS) return rc;
-    // Raw data that cannot all be in the file: refused before the page is allocated.
-    if (!h.Plain() && size - in.Position() < RawBytes(h)) return KIT_ERR_FILE_FORMAT;
+    // Pixel data that cannot all be in the file: refused before the page is allocated.
+    if (size - in.Position() < MinimumDataBytes(h)) return KIT_ERR_FILE_FORMAT;
     KitBitmap page;
     rc = KitAllocBitmap(page, h.width, h.height, h.bitsPerPixel, true);
     if (rc != KIT_SUCCESS) return rc;

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
+#include <openjpeg.h>
 #include <png.h>
 
 #include <cmath>
@@ -252,6 +253,57 @@ TEST(KitCodecs, ResolutionsRoundTripPerAxis) {
         EXPECT_EQ(info.xResolution, c.xDpi);
         EXPECT_EQ(info.yResolution, c.yDpi);
     }
+}
+
+// A 32 x 16 code stream with chroma at half size both ways and no colour
+// space stated: luma 100 + x, blue-difference 128, red-difference 200.
+void WriteSubsampledJ2k(const std::string& path) {
+    opj_image_cmptparm_t parts[3] = {};
+    for (int c = 0; c < 3; ++c) {
+        parts[c].dx = parts[c].dy = c == 0 ? 1 : 2;
+        parts[c].w = c == 0 ? 32 : 16;
+        parts[c].h = c == 0 ? 16 : 8;
+        parts[c].prec = 8;
+    }
+    opj_image_t* image = opj_image_create(3, parts, OPJ_CLRSPC_UNSPECIFIED);
+    image->x1 = 32;
+    image->y1 = 16;
+    for (uint32_t i = 0; i < 32 * 16; ++i) image->comps[0].data[i] = OPJ_INT32(100 + i % 32);
+    for (uint32_t i = 0; i < 16 * 8; ++i) {
+        image->comps[1].data[i] = 128;
+        image->comps[2].data[i] = 200;
+    }
+    opj_cparameters_t parameters;
+    opj_set_default_encoder_parameters(&parameters);
+    parameters.numresolution = 3;
+    parameters.tcp_numlayers = 1;
+    parameters.cp_disto_alloc = 1;
+    opj_codec_t* codec = opj_create_compress(OPJ_CODEC_J2K);
+    opj_stream_t* stream = opj_stream_create_default_file_stream(path.c_str(), OPJ_FALSE);
+    ASSERT_TRUE(opj_setup_encoder(codec, &parameters, image));
+    ASSERT_TRUE(opj_start_compress(codec, image, stream) && opj_encode(codec, stream) && opj_end_compress(codec, stream));
+    opj_stream_destroy(stream);
+    opj_destroy_codec(codec);
+    opj_image_destroy(image);
+}
+
+TEST(KitCodecs, SubsampledJ2kChromaIsWidenedAndConverted) {
+    TestDir dir;
+    const std::string path = dir.File("ycc.j2k");
+    WriteSubsampledJ2k(path);
+    KitBitmap page;
+    ASSERT_EQ(KitJ2kLoad(path, page), KIT_SUCCESS);
+    ASSERT_EQ(page.width, 32);
+    ASSERT_EQ(page.height, 16);
+    ASSERT_EQ(page.bitsPerPixel, 24);
+    for (int y = 0; y < 16; y += 5)
+        for (int x = 0; x < 32; x += 3) {
+            const double luma = 100 + x;
+            const KitRgbQuad got = PixelAt(page, x, y);
+            EXPECT_NEAR(got.red, luma + 1.402 * 72, 1) << x << "," << y;
+            EXPECT_NEAR(got.green, luma - 0.714136 * 72, 1) << x << "," << y;
+            EXPECT_NEAR(got.blue, luma, 1) << x << "," << y;
+        }
 }
 
 // ---------------------------------------------------------------- JPEG
