@@ -4,6 +4,7 @@
 // display mode asks for bilevel smoothing. Only the requested part is made.
 #include "kit_display.h"
 
+#include "kit_color.h"
 #include "kit_pixel_access.h"
 
 #include <algorithm>
@@ -46,12 +47,6 @@ AxisPlan PlanAxis(int32_t srcLen, int32_t dstLen, int32_t first, int32_t n, bool
         p.srcEnd = p.source.empty() ? 0 : p.source.back() + 1;
     }
     return p;
-}
-
-bool GreyPalette(const KitBitmap& b) {
-    if (b.bitsPerPixel > 8) return false;
-    return std::all_of(b.palette.begin(), b.palette.end(),
-                       [](const KitRgbQuad& c) { return c.red == c.green && c.green == c.blue; });
 }
 
 // Decodes source pixels [x0, x1) of row y into ch bytes each (grey, or blue-green-red).
@@ -123,7 +118,7 @@ int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, 
     const bool average = bitmap.bitsPerPixel != 1 || (KitGetDisplayMode() & KIT_DISPLAY_SMOOTH_BITONAL);
     const AxisPlan xs = PlanAxis(bitmap.width, width, int32_t(left), outW, average);
     const AxisPlan ys = PlanAxis(bitmap.height, height, int32_t(top), outH, average);
-    const int ch = GreyPalette(bitmap) ? 1 : 3;
+    const int ch = KitIsGray(bitmap) ? 1 : 3;
     const int step = bitmap.bitsPerPixel == 24 ? 3 : ch;  // bytes between decoded pixels
 
     wxImage image(outW, outH, false);

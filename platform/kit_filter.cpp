@@ -133,50 +133,57 @@ int BoxBlur(const KitBitmap& src, KitBitmap& dst, int radius) {
     const int n = BytesPerPixel(src), ch = ColourChannels(src);
     const int32_t w = src.width, h = src.height;
     const int32_t size = 2 * radius + 1;
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* in = src.Row(y);
-        uint8_t* out = across.Row(y);
-        for (int c = 0; c < ch; ++c) {
-            auto at = [&](int32_t x) { return int32_t(in[size_t(std::clamp(x, 0, w - 1)) * size_t(n) + size_t(c)]); };
-            int32_t sum = 0;
-            for (int32_t k = -radius; k <= radius; ++k) sum += at(k);
-            for (int32_t x = 0; x < w; ++x) {
-                out[size_t(x) * size_t(n) + size_t(c)] = uint8_t((sum + size / 2) / size);
-                sum += at(x + radius + 1) - at(x - radius);
+    const size_t work = src.pixels.size() * size_t(size);
+    KitForBands(h, 1, work, [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y) {
+            const uint8_t* in = src.Row(y);
+            uint8_t* out = across.Row(y);
+            for (int c = 0; c < ch; ++c) {
+                auto at = [&](int32_t x) { return int32_t(in[size_t(std::clamp(x, 0, w - 1)) * size_t(n) + size_t(c)]); };
+                int32_t sum = 0;
+                for (int32_t k = -radius; k <= radius; ++k) sum += at(k);
+                for (int32_t x = 0; x < w; ++x) {
+                    out[size_t(x) * size_t(n) + size_t(c)] = uint8_t((sum + size / 2) / size);
+                    sum += at(x + radius + 1) - at(x - radius);
+                }
             }
         }
-    }
+    });
     const size_t rowBytes = size_t(w) * size_t(n);
-    std::vector<int32_t> sum(rowBytes, 0);
     auto rowAt = [&](int32_t y) { return across.Row(std::clamp(y, 0, h - 1)); };
-    for (int32_t k = -radius; k <= radius; ++k) {
-        const uint8_t* in = rowAt(k);
-        for (size_t i = 0; i < rowBytes; ++i) sum[i] += in[i];
-    }
-    for (int32_t y = 0; y < h; ++y) {
-        uint8_t* out = dst.Row(y);
-        for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t((sum[i] + size / 2) / size);
-        const uint8_t* add = rowAt(y + radius + 1);
-        const uint8_t* sub = rowAt(y - radius);
-        for (size_t i = 0; i < rowBytes; ++i) sum[i] += int32_t(add[i]) - int32_t(sub[i]);
-    }
+    KitForBands(h, 1, work, [&](int32_t first, int32_t last) {
+        std::vector<int32_t> sum(rowBytes, 0);
+        for (int32_t k = first - radius; k <= first + radius; ++k) {
+            const uint8_t* in = rowAt(k);
+            for (size_t i = 0; i < rowBytes; ++i) sum[i] += in[i];
+        }
+        for (int32_t y = first; y < last; ++y) {
+            uint8_t* out = dst.Row(y);
+            for (size_t i = 0; i < rowBytes; ++i) out[i] = uint8_t((sum[i] + size / 2) / size);
+            const uint8_t* add = rowAt(y + radius + 1);
+            const uint8_t* sub = rowAt(y - radius);
+            for (size_t i = 0; i < rowBytes; ++i) sum[i] += int32_t(add[i]) - int32_t(sub[i]);
+        }
+    });
     return KIT_SUCCESS;
 }
 
 // dst = src + (blurred - src) * weight / 1000 on the colour channels.
 void Blend(const KitBitmap& src, KitBitmap& dst, const KitBitmap& blurred, int weight) {
     const int n = BytesPerPixel(src), ch = ColourChannels(src);
-    for (int32_t y = 0; y < src.height; ++y) {
-        const uint8_t* a = src.Row(y);
-        const uint8_t* b = blurred.Row(y);
-        uint8_t* out = dst.Row(y);
-        for (int32_t x = 0; x < src.width; ++x)
-            for (int c = 0; c < ch; ++c) {
-                const size_t i = size_t(x) * size_t(n) + size_t(c);
-                const int v = a[i] + ((int(b[i]) - int(a[i])) * weight + (weight >= 0 ? 500 : -500)) / 1000;
-                out[i] = uint8_t(std::clamp(v, 0, 255));
-            }
-    }
+    KitForBands(src.height, 1, src.pixels.size(), [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y) {
+            const uint8_t* a = src.Row(y);
+            const uint8_t* b = blurred.Row(y);
+            uint8_t* out = dst.Row(y);
+            for (int32_t x = 0; x < src.width; ++x)
+                for (int c = 0; c < ch; ++c) {
+                    const size_t i = size_t(x) * size_t(n) + size_t(c);
+                    const int v = a[i] + ((int(b[i]) - int(a[i])) * weight + (weight >= 0 ? 500 : -500)) / 1000;
+                    out[i] = uint8_t(std::clamp(v, 0, 255));
+                }
+        }
+    });
 }
 
 uint8_t Median9(uint8_t* p) {
@@ -196,19 +203,21 @@ uint8_t Median9(uint8_t* p) {
 int Median3(const KitBitmap& src, KitBitmap& dst) {
     const int n = BytesPerPixel(src), ch = ColourChannels(src);
     const int32_t w = src.width, h = src.height;
-    for (int32_t y = 0; y < h; ++y) {
-        const uint8_t* rows[3] = {src.Row(std::max(0, y - 1)), src.Row(y), src.Row(std::min(h - 1, y + 1))};
-        uint8_t* out = dst.Row(y);
-        for (int32_t x = 0; x < w; ++x) {
-            const size_t xs[3] = {size_t(std::max(0, x - 1)), size_t(x), size_t(std::min(w - 1, x + 1))};
-            for (int c = 0; c < ch; ++c) {
-                uint8_t v[9];
-                for (int j = 0; j < 3; ++j)
-                    for (int i = 0; i < 3; ++i) v[j * 3 + i] = rows[j][xs[i] * size_t(n) + size_t(c)];
-                out[size_t(x) * size_t(n) + size_t(c)] = Median9(v);
+    KitForBands(h, 1, src.pixels.size() * 9, [&](int32_t first, int32_t last) {
+        for (int32_t y = first; y < last; ++y) {
+            const uint8_t* rows[3] = {src.Row(std::max(0, y - 1)), src.Row(y), src.Row(std::min(h - 1, y + 1))};
+            uint8_t* out = dst.Row(y);
+            for (int32_t x = 0; x < w; ++x) {
+                const size_t xs[3] = {size_t(std::max(0, x - 1)), size_t(x), size_t(std::min(w - 1, x + 1))};
+                for (int c = 0; c < ch; ++c) {
+                    uint8_t v[9];
+                    for (int j = 0; j < 3; ++j)
+                        for (int i = 0; i < 3; ++i) v[j * 3 + i] = rows[j][xs[i] * size_t(n) + size_t(c)];
+                    out[size_t(x) * size_t(n) + size_t(c)] = Median9(v);
+                }
             }
         }
-    }
+    });
     return KIT_SUCCESS;
 }
 

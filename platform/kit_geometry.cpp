@@ -303,12 +303,6 @@ int TurnQuarter(KitBitmap& bitmap, QuarterTurns turns) {
 
 // ---- Other angles --------------------------------------------------------
 
-bool IsGreyPage(const KitBitmap& bitmap) {
-    if (bitmap.bitsPerPixel > 8) return false;
-    return std::all_of(bitmap.palette.begin(), bitmap.palette.end(),
-                       [](const KitRgbQuad& c) { return c.red == c.green && c.green == c.blue; });
-}
-
 int RotateFree(KitBitmap& bitmap, int32_t angleHundredths, uint32_t options, KitRgbQuad fill) {
     const double radians = angleHundredths / 100.0 * M_PI / 180.0;
     const double c = std::fabs(std::cos(radians)), s = std::fabs(std::sin(radians));
@@ -335,7 +329,7 @@ int RotateFree(KitBitmap& bitmap, int32_t angleHundredths, uint32_t options, Kit
         KitPixPtr canvas(pixAddBorderGeneral(pix.get(), left, canvasW - W - left, top, canvasH - H - top, ink ? 1 : 0));
         if (!canvas) return KIT_ERR_NO_MEMORY;
         turned.reset(pixRotateBinaryNice(canvas.get(), float(radians), ink ? L_BRING_IN_BLACK : L_BRING_IN_WHITE));
-    } else if (IsGreyPage(bitmap)) {
+    } else if (KitIsGray(bitmap)) {
         pix = KitToPix(bitmap, KitPixForm::Grey8);
         if (!pix) return KIT_ERR_NO_MEMORY;
         const uint8_t grey = bitmap.palette[size_t(KitNearestPaletteIndex(bitmap.palette, fill))].red;

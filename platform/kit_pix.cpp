@@ -2,6 +2,7 @@
 // byte order fixed, palettes applied or turned into colour maps.
 #include "kit_pix.h"
 
+#include "kit_color.h"
 #include "kit_pixel_access.h"
 
 #include <leptonica/allheaders.h>
@@ -29,17 +30,10 @@ static void LoadWordsAsBytes(uint8_t* bytes, const l_uint32* line, size_t wordCo
     }
 }
 
-static bool IsGreyPalette(const KitBitmap& bitmap) {
-    if (bitmap.bitsPerPixel > 8) return false;
-    for (const KitRgbQuad& c : bitmap.palette)
-        if (c.red != c.green || c.green != c.blue) return false;
-    return true;
-}
-
 KitPixPtr KitToPix(const KitBitmap& bitmap, KitPixForm form) {
     if (!bitmap.IsAllocated()) return nullptr;
     if (form == KitPixForm::Natural)
-        form = bitmap.bitsPerPixel == 1 ? KitPixForm::Natural : IsGreyPalette(bitmap) ? KitPixForm::Grey8 : KitPixForm::Rgb32;
+        form = bitmap.bitsPerPixel == 1 ? KitPixForm::Natural : KitIsGray(bitmap) ? KitPixForm::Grey8 : KitPixForm::Rgb32;
     const int depth = form == KitPixForm::Natural ? 1 : form == KitPixForm::Grey8 ? 8 : 32;
     if (KitCheckShape(bitmap.width, bitmap.height, depth) != KIT_SUCCESS) return nullptr;
     KitPixPtr pix(pixCreateNoInit(bitmap.width, bitmap.height, depth));

@@ -13,12 +13,6 @@ namespace {
 
 int Lum(KitRgbQuad c) { return (c.red * 299 + c.green * 587 + c.blue * 114 + 500) / 1000; }
 
-KitBitmap Copy(const KitBitmap& b) {
-    KitBitmap c;
-    EXPECT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
-    return c;
-}
-
 TEST(KitIsGray, TrueOnlyForGreyPalettes) {
     struct Case { int bpp; bool colourEntry; bool grey; };
     for (const Case c : {Case{1, false, true}, Case{4, false, true}, Case{8, false, true}, Case{8, true, false},
@@ -32,7 +26,7 @@ TEST(KitIsGray, TrueOnlyForGreyPalettes) {
 TEST(KitConvertToGray8, GivesTheLuminanceOfEveryPixel) {
     for (int bpp : {1, 4, 16, 24, 32}) {
         auto page = MakePatternPage(31, 17, bpp, 200);
-        KitBitmap grey = Copy(*page);
+        KitBitmap grey = CopyOf(*page);
         ASSERT_EQ(KitConvertToGray8(grey), KIT_SUCCESS);
         EXPECT_EQ(grey.bitsPerPixel, 8);
         EXPECT_EQ(grey.palette, KitGreyPalette(8));
@@ -46,7 +40,7 @@ TEST(KitColorResolution, BilevelWithAColourPaletteIsConverted) {
     auto page = MakePatternPage(40, 20, 1, 300);
     page->palette = {KitRgbQuad{255, 255, 0, 0}, KitRgbQuad{128, 0, 0, 0}};  // cyan (light), dark blue
     ASSERT_FALSE(KitIsGray(*page));
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     ASSERT_EQ(KitColorResolution(b, 1, KIT_CR_THRESHOLD), KIT_SUCCESS);
     EXPECT_EQ(b.palette, KitGreyPalette(1));
     for (int y = 0; y < 20; ++y)
@@ -58,7 +52,7 @@ TEST(KitColorResolution, BilevelWithAColourPaletteIsConverted) {
 
 TEST(KitColorResolution, BilevelGreyPageIsLeftAlone) {
     auto page = MakePatternPage(40, 20, 1, 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     ASSERT_EQ(KitColorResolution(b, 1, KIT_CR_THRESHOLD), KIT_SUCCESS);
     EXPECT_TRUE(SamePixels(b, *page));
 }
@@ -71,10 +65,10 @@ TEST(KitColorResolution, ThresholdAtMidGreyAndDitherKeepsTheMean) {
             uint8_t* p = ramp.Row(y) + 3 * x;
             p[0] = p[1] = p[2] = uint8_t(x);
         }
-    KitBitmap b = Copy(ramp);
+    KitBitmap b = CopyOf(ramp);
     ASSERT_EQ(KitColorResolution(b, 1, KIT_CR_THRESHOLD), KIT_SUCCESS);
     for (int x = 0; x < 256; ++x) ASSERT_EQ(PixelAt(b, x, 10).red, x < 128 ? 0 : 255) << x;
-    KitBitmap d = Copy(ramp);
+    KitBitmap d = CopyOf(ramp);
     ASSERT_EQ(KitColorResolution(d, 1, KIT_CR_DITHER), KIT_SUCCESS);
     for (int band = 0; band < 256; band += 64) {  // the share of white follows the grey level
         long sum = 0, n = 0;
@@ -87,7 +81,7 @@ TEST(KitColorResolution, ThresholdAtMidGreyAndDitherKeepsTheMean) {
 TEST(KitColorResolution, OptimisedPaletteStaysCloseToTheColours) {
     auto page = MakePatternPage(64, 64, 24, 300);
     for (int bpp : {8, 4}) {
-        KitBitmap b = Copy(*page);
+        KitBitmap b = CopyOf(*page);
         ASSERT_EQ(KitColorResolution(b, bpp, KIT_CR_OPTIMIZED_PALETTE | KIT_CR_DITHER), KIT_SUCCESS);
         EXPECT_EQ(b.bitsPerPixel, bpp);
         EXPECT_EQ(b.palette.size(), size_t(1) << bpp);
@@ -120,7 +114,7 @@ TEST(KitColorResolution, MapsOntoAGivenPalette) {
             p[0] = c.blue; p[1] = c.green; p[2] = c.red;
         }
     for (uint32_t options : {KIT_CR_USE_TARGET_PALETTE, KIT_CR_USE_TARGET_PALETTE | KIT_CR_OPTIMIZED_PALETTE | KIT_CR_DITHER}) {
-        KitBitmap b = Copy(*page);
+        KitBitmap b = CopyOf(*page);
         ASSERT_EQ(KitColorResolution(b, 8, options, &target), KIT_SUCCESS);
         EXPECT_EQ(b.bitsPerPixel, 8);
         for (int y = 0; y < 30; ++y)
@@ -133,7 +127,7 @@ TEST(KitColorResolution, ExpansionsAreExact) {
         auto page = MakePatternPage(33, 9, from, 300);
         for (int to : {4, 8, 24, 32}) {
             if (to < from) continue;
-            KitBitmap b = Copy(*page);
+            KitBitmap b = CopyOf(*page);
             ASSERT_EQ(KitColorResolution(b, to, KIT_CR_FULL_COLOR), KIT_SUCCESS);
             EXPECT_EQ(b.bitsPerPixel, to);
             for (int y = 0; y < 9; ++y)
@@ -141,7 +135,7 @@ TEST(KitColorResolution, ExpansionsAreExact) {
         }
     }
     auto sixteen = MakePatternPage(33, 9, 16, 300);
-    KitBitmap b = Copy(*sixteen);
+    KitBitmap b = CopyOf(*sixteen);
     ASSERT_EQ(KitColorResolution(b, 24, KIT_CR_FULL_COLOR), KIT_SUCCESS);
     ASSERT_EQ(KitColorResolution(b, 32, 0), KIT_SUCCESS);
     ASSERT_EQ(KitColorResolution(b, 16, 0), KIT_SUCCESS);
@@ -150,7 +144,7 @@ TEST(KitColorResolution, ExpansionsAreExact) {
 
 TEST(KitColorResolution, GreyToFourBitsUsesTheNearestGreyLevel) {
     auto page = MakePatternPage(40, 40, 8, 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     ASSERT_EQ(KitColorResolution(b, 4, 0), KIT_SUCCESS);
     EXPECT_EQ(b.palette, KitGreyPalette(4));
     for (int y = 0; y < 40; ++y)
@@ -159,7 +153,7 @@ TEST(KitColorResolution, GreyToFourBitsUsesTheNearestGreyLevel) {
 
 TEST(KitColorResolution, FailuresLeaveTheBitmapUnchanged) {
     auto page = MakePatternPage(20, 20, 24, 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     EXPECT_EQ(KitColorResolution(b, 7, 0), KIT_ERR_BITS_PER_PIXEL);
     EXPECT_EQ(KitColorResolution(b, 8, KIT_CR_USE_TARGET_PALETTE, nullptr), KIT_ERR_INVALID_PARAMETER);
     const std::vector<KitRgbQuad> tooMany(300);

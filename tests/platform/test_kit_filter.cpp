@@ -10,24 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <vector>
 
 namespace {
-
-KitBitmap Copy(const KitBitmap& b) {
-    KitBitmap c;
-    EXPECT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
-    return c;
-}
-
-KitBitmapPtr FlatPage(int width, int height, int bpp, KitRgbQuad colour) {
-    auto b = std::make_unique<KitBitmap>();
-    EXPECT_EQ(KitAllocBitmap(*b, width, height, bpp), KIT_SUCCESS);
-    b->xResolution = b->yResolution = 300;
-    KitDrawContext dc(*b);
-    dc.SetColour(colour);
-    dc.FillRect(KitRect{0, 0, width, height});
-    return b;
-}
 
 double MeanLuminance(const KitBitmap& b) {
     double sum = 0;
@@ -42,7 +27,7 @@ double MeanLuminance(const KitBitmap& b) {
 const KitRgbQuad kWhite{255, 255, 255, 0}, kBlack{0, 0, 0, 0}, kMidGrey{128, 128, 128, 0};
 
 TEST(KitDespeckle, RemovesSmallInkSpecksFromBilevelPages) {
-    auto page = FlatPage(60, 40, 1, kWhite);
+    auto page = MakeFlatPage(60, 40, 1, kWhite);
     KitDrawContext dc(*page);
     dc.SetColour(kBlack);
     dc.FillRect(KitRect{5, 5, 1, 1});     // lone pixel
@@ -59,7 +44,7 @@ TEST(KitDespeckle, RemovesSmallInkSpecksFromBilevelPages) {
 
 TEST(KitDespeckle, MedianRemovesALonePixelAtOtherDepths) {
     for (int bpp : {4, 8, 16, 24, 32}) {
-        auto page = FlatPage(20, 20, bpp, kWhite);
+        auto page = MakeFlatPage(20, 20, bpp, kWhite);
         const KitRgbQuad white = PixelAt(*page, 0, 0);
         KitDrawContext dc(*page);
         dc.SetColour(kBlack);
@@ -70,10 +55,25 @@ TEST(KitDespeckle, MedianRemovesALonePixelAtOtherDepths) {
     }
 }
 
+TEST(KitDespeckle, GreyPagesGetTheThreeByThreeMedian) {
+    auto page = MakePatternPage(31, 17, 8, 300);
+    KitBitmap b = CopyOf(*page);
+    ASSERT_EQ(KitDespeckle(b), KIT_SUCCESS);
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 31; ++x) {
+            std::vector<int> v;
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx)
+                    v.push_back(PixelAt(*page, std::clamp(x + dx, 0, 30), std::clamp(y + dy, 0, 16)).red);
+            std::sort(v.begin(), v.end());
+            ASSERT_EQ(PixelAt(b, x, y).red, v[4]) << x << "," << y;
+        }
+}
+
 TEST(KitInvert, TwiceIsTheIdentityAndOnceGivesTheNegative) {
     for (int bpp : {1, 4, 8, 16, 24, 32}) {
         auto page = MakePatternPage(23, 19, bpp, 300);
-        KitBitmap b = Copy(*page);
+        KitBitmap b = CopyOf(*page);
         ASSERT_EQ(KitInvert(b), KIT_SUCCESS);
         EXPECT_EQ(b.bitsPerPixel, bpp);
         for (int y = 0; y < 19; ++y)
@@ -94,7 +94,7 @@ TEST(KitInvert, TwiceIsTheIdentityAndOnceGivesTheNegative) {
 TEST(KitInvert, ColourPalettesInvertTheirEntries) {
     auto page = MakePatternPage(10, 10, 8, 300);
     page->palette[3] = KitRgbQuad{10, 20, 30, 0};
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     ASSERT_EQ(KitInvert(b), KIT_SUCCESS);
     EXPECT_EQ(b.palette[3], (KitRgbQuad{245, 235, 225, 0}));
     ASSERT_EQ(KitInvert(b), KIT_SUCCESS);
@@ -114,7 +114,7 @@ double Roughness(const KitBitmap& b) {
 
 TEST(KitSmooth, StrengthBlendsTowardsTheBlur) {
     auto page = MakePatternPage(40, 40, 24, 300);
-    KitBitmap none = Copy(*page), full = Copy(*page), half = Copy(*page);
+    KitBitmap none = CopyOf(*page), full = CopyOf(*page), half = CopyOf(*page);
     ASSERT_EQ(KitSmooth(none, 7, 0), KIT_SUCCESS);
     EXPECT_TRUE(SamePixels(none, *page));
     ASSERT_EQ(KitSmooth(full, 7, 1000), KIT_SUCCESS);
@@ -134,7 +134,7 @@ TEST(KitSmooth, BilevelPagesStayBilevel) {
 TEST(KitSharpen, PositiveSharpensNegativeBlurs) {
     auto page = MakePatternPage(40, 40, 24, 300);
     ASSERT_EQ(KitSmooth(*page, 3, 1000), KIT_SUCCESS);  // some room to sharpen into
-    KitBitmap sharp = Copy(*page), soft = Copy(*page), same = Copy(*page);
+    KitBitmap sharp = CopyOf(*page), soft = CopyOf(*page), same = CopyOf(*page);
     ASSERT_EQ(KitSharpen(sharp, 800), KIT_SUCCESS);
     ASSERT_EQ(KitSharpen(soft, -800), KIT_SUCCESS);
     ASSERT_EQ(KitSharpen(same, 0), KIT_SUCCESS);
@@ -148,7 +148,7 @@ TEST(KitTone, BrightnessContrastGammaMoveTheTonesTheRightWay) {
         SCOPED_TRACE(bpp);
         auto page = MakePatternPage(32, 32, bpp, 300);
         const double mean = MeanLuminance(*page);
-        KitBitmap brighter = Copy(*page), darker = Copy(*page), gamma = Copy(*page);
+        KitBitmap brighter = CopyOf(*page), darker = CopyOf(*page), gamma = CopyOf(*page);
         ASSERT_EQ(KitAdjustBrightness(brighter, 400), KIT_SUCCESS);
         ASSERT_EQ(KitAdjustBrightness(darker, -400), KIT_SUCCESS);
         EXPECT_GT(MeanLuminance(brighter), mean + 20);
@@ -156,7 +156,7 @@ TEST(KitTone, BrightnessContrastGammaMoveTheTonesTheRightWay) {
         ASSERT_EQ(KitAdjustGamma(gamma, 200), KIT_SUCCESS);
         EXPECT_GT(MeanLuminance(gamma), mean + 10);
     }
-    auto grey = FlatPage(8, 8, 24, KitRgbQuad{100, 100, 100, 0});
+    auto grey = MakeFlatPage(8, 8, 24, KitRgbQuad{100, 100, 100, 0});
     KitDrawContext dc(*grey);
     dc.SetColour(KitRgbQuad{160, 160, 160, 0});
     dc.FillRect(KitRect{4, 0, 4, 8});
@@ -176,7 +176,7 @@ TEST(KitTone, NeutralValuesAreTheIdentity) {
     for (int bpp : {1, 4, 8, 16, 24, 32})
         for (size_t i = 0; i < std::size(neutral); ++i) {
             auto page = MakePatternPage(21, 13, bpp, 300);
-            KitBitmap b = Copy(*page);
+            KitBitmap b = CopyOf(*page);
             ASSERT_EQ(neutral[i](b), KIT_SUCCESS);
             EXPECT_TRUE(SamePixels(b, *page)) << bpp << " bpp, operation " << i;
         }
@@ -184,19 +184,19 @@ TEST(KitTone, NeutralValuesAreTheIdentity) {
 
 TEST(KitTone, PalettePagesChangeTheirPaletteNotTheirPixels) {
     auto page = MakePatternPage(16, 16, 8, 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     ASSERT_EQ(KitAdjustBrightness(b, 300), KIT_SUCCESS);
     EXPECT_NE(b.palette, page->palette);
     EXPECT_EQ(0, std::memcmp(b.pixels.data(), page->pixels.data(), page->pixels.size()));
     auto bilevel = MakePatternPage(16, 16, 1, 300);
-    KitBitmap c = Copy(*bilevel);
+    KitBitmap c = CopyOf(*bilevel);
     ASSERT_EQ(KitAdjustBrightness(c, 300), KIT_SUCCESS);
     EXPECT_TRUE(SamePixels(c, *bilevel));  // bilevel pages stay black and white
 }
 
 TEST(KitTone, SaturationAndChannels) {
-    auto page = FlatPage(4, 4, 24, KitRgbQuad{40, 120, 220, 0});
-    KitBitmap grey = Copy(*page), noRed = Copy(*page);
+    auto page = MakeFlatPage(4, 4, 24, KitRgbQuad{40, 120, 220, 0});
+    KitBitmap grey = CopyOf(*page), noRed = CopyOf(*page);
     ASSERT_EQ(KitAdjustSaturation(grey, -1000), KIT_SUCCESS);
     const KitRgbQuad g = PixelAt(grey, 1, 1);
     EXPECT_EQ(g.red, g.green);
@@ -220,7 +220,7 @@ TEST(KitAutoLevels, StretchesANarrowRangeToTheFullRange) {
 }
 
 TEST(KitEstimateGamma, BringsTheMeanToMidGrey) {
-    EXPECT_NEAR(KitEstimateGamma(*FlatPage(10, 10, 8, kMidGrey)), 100, 2);
+    EXPECT_NEAR(KitEstimateGamma(*MakeFlatPage(10, 10, 8, kMidGrey)), 100, 2);
     auto dark = MakePatternPage(50, 50, 8, 300);
     for (auto& c : dark->palette) c.red = c.green = c.blue = uint8_t(c.red / 4);  // mean about 32
     const int v = KitEstimateGamma(*dark);
@@ -228,13 +228,13 @@ TEST(KitEstimateGamma, BringsTheMeanToMidGrey) {
     EXPECT_LE(v, 500);
     ASSERT_EQ(KitAdjustGamma(*dark, v), KIT_SUCCESS);
     EXPECT_NEAR(MeanLuminance(*dark), 128, 30);
-    EXPECT_EQ(KitEstimateGamma(*FlatPage(10, 10, 24, kBlack)), 500);
-    EXPECT_EQ(KitEstimateGamma(*FlatPage(10, 10, 24, kWhite)), 10);
+    EXPECT_EQ(KitEstimateGamma(*MakeFlatPage(10, 10, 24, kBlack)), 500);
+    EXPECT_EQ(KitEstimateGamma(*MakeFlatPage(10, 10, 24, kWhite)), 10);
 }
 
 TEST(KitFilters, OutOfRangeParametersFailAndChangeNothing) {
     auto page = MakePatternPage(12, 12, 24, 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     EXPECT_EQ(KitAdjustBrightness(b, 1001), KIT_ERR_INVALID_PARAMETER);
     EXPECT_EQ(KitAdjustContrast(b, -1001), KIT_ERR_INVALID_PARAMETER);
     EXPECT_EQ(KitAdjustGamma(b, 9), KIT_ERR_INVALID_PARAMETER);

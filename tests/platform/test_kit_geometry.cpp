@@ -14,15 +14,9 @@ namespace {
 
 const int kDepths[] = {1, 4, 8, 16, 24, 32};
 
-KitBitmap Copy(const KitBitmap& b) {
-    KitBitmap c;
-    EXPECT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
-    return c;
-}
-
 // The same page stored bottom-up, to catch code that ignores Row(y).
 KitBitmap BottomUp(const KitBitmap& b) {
-    KitBitmap c = Copy(b);
+    KitBitmap c = CopyOf(b);
     for (int y = 0; y < b.height; ++y)
         std::memcpy(c.pixels.data() + size_t(b.height - 1 - y) * b.bytesPerRow, b.Row(y), b.bytesPerRow);
     c.order = KitRowOrder::BottomUp;
@@ -33,7 +27,7 @@ class QuarterTurns : public ::testing::TestWithParam<int> {};
 
 TEST_P(QuarterTurns, FourTurnsGiveBackTheOriginalBitForBit) {
     auto page = MakePatternPage(37, 23, GetParam(), 300);
-    KitBitmap b = Copy(*page);
+    KitBitmap b = CopyOf(*page);
     for (int i = 0; i < 4; ++i) ASSERT_EQ(KitRotate(b, 9000, KIT_ROTATE_RESIZE, KitRgbQuad{}), KIT_SUCCESS);
     EXPECT_TRUE(SamePixels(b, *page));
     for (int i = 0; i < 2; ++i) ASSERT_EQ(KitRotate(b, 18000, 0, KitRgbQuad{}), KIT_SUCCESS);
@@ -49,7 +43,7 @@ TEST_P(QuarterTurns, EveryPixelLandsWhereTheTurnPutsIt) {
     struct Case { int angle; int width; int height; };
     for (const Case c : {Case{9000, H, W}, Case{27000, H, W}, Case{-9000, H, W}, Case{18000, W, H}}) {
         for (bool bottomUp : {false, true}) {
-            KitBitmap b = bottomUp ? BottomUp(*page) : Copy(*page);
+            KitBitmap b = bottomUp ? BottomUp(*page) : CopyOf(*page);
             ASSERT_EQ(KitRotate(b, c.angle, KIT_ROTATE_RESIZE, KitRgbQuad{}), KIT_SUCCESS);
             ASSERT_EQ(b.width, c.width);
             ASSERT_EQ(b.height, c.height);
@@ -79,17 +73,6 @@ TEST(KitRotate, QuarterTurnsSwapResolution) {
     EXPECT_EQ(page->yResolution, 300);
 }
 
-// A page of one colour (palette pages: of one entry) at the given depth.
-KitBitmapPtr FlatPage(int width, int height, int bpp, KitRgbQuad colour) {
-    auto b = std::make_unique<KitBitmap>();
-    EXPECT_EQ(KitAllocBitmap(*b, width, height, bpp), KIT_SUCCESS);
-    b->xResolution = b->yResolution = 150;
-    KitDrawContext dc(*b);
-    dc.SetColour(colour);
-    dc.FillRect(KitRect{0, 0, width, height});
-    return b;
-}
-
 TEST(KitRotate, TenDegreesGrowsThePageAndFillsTheCornersWithTheNearestColour) {
     const KitRgbQuad fill{221, 221, 221, 0};
     const KitRgbQuad red{0, 0, 200, 0};
@@ -97,7 +80,7 @@ TEST(KitRotate, TenDegreesGrowsThePageAndFillsTheCornersWithTheNearestColour) {
     for (int bpp : {1, 8, 24, 32}) {
         SCOPED_TRACE(bpp);
         const int W = 200, H = 100;
-        auto page = FlatPage(W, H, bpp, bpp == 1 ? KitRgbQuad{} : bpp == 8 ? KitRgbQuad{60, 60, 60, 0} : red);
+        auto page = MakeFlatPage(W, H, bpp, bpp == 1 ? KitRgbQuad{} : bpp == 8 ? KitRgbQuad{60, 60, 60, 0} : red, 150);
         const KitRgbQuad inside = PixelAt(*page, 0, 0);
         ASSERT_EQ(KitRotate(*page, 1000, KIT_ROTATE_RESIZE, fill), KIT_SUCCESS);
         EXPECT_EQ(page->bitsPerPixel, bpp);
@@ -148,13 +131,13 @@ TEST(KitResize, GivesTheRequestedSizeAndKeepsDepthPaletteAndResolution) {
 TEST(KitResize, FlatColourStaysFlatAndNearestRepeatsPixels) {
     const KitRgbQuad colour{30, 140, 220, 0};
     for (int method : {KIT_RESIZE_RESAMPLE, KIT_RESIZE_BICUBIC}) {
-        auto page = FlatPage(300, 200, 24, colour);
+        auto page = MakeFlatPage(300, 200, 24, colour);
         ASSERT_EQ(KitResize(*page, 100, 100, method), KIT_SUCCESS);
         for (int y = 0; y < 100; y += 9)
             for (int x = 0; x < 100; x += 9) ASSERT_EQ(PixelAt(*page, x, y), colour);
     }
     auto page = MakePatternPage(20, 10, 24, 300);
-    KitBitmap big = Copy(*page);
+    KitBitmap big = CopyOf(*page);
     ASSERT_EQ(KitResize(big, 40, 20, KIT_RESIZE_NEAREST), KIT_SUCCESS);
     for (int y = 0; y < 10; ++y)
         for (int x = 0; x < 20; ++x) ASSERT_EQ(PixelAt(big, 2 * x + 1, 2 * y + 1), PixelAt(*page, x, y));
@@ -162,7 +145,7 @@ TEST(KitResize, FlatColourStaysFlatAndNearestRepeatsPixels) {
 
 TEST(KitResize, RefusesBadSizesAndLeavesThePage) {
     auto page = MakePatternPage(30, 20, 8, 300);
-    KitBitmap before = Copy(*page);
+    KitBitmap before = CopyOf(*page);
     EXPECT_EQ(KitResize(*page, 0, 10, KIT_RESIZE_RESAMPLE), KIT_ERR_INVALID_PARAMETER);
     EXPECT_EQ(KitResize(*page, 70000, 10, KIT_RESIZE_RESAMPLE), KIT_ERR_TOO_LARGE);
     EXPECT_EQ(KitResize(*page, 10, 10, 3), KIT_ERR_INVALID_PARAMETER);
@@ -180,7 +163,7 @@ TEST(KitTrim, ClipsTheRectangleToThePage) {
     for (int bpp : kDepths)
         for (const Case& c : cases) {
             auto page = MakePatternPage(53, 30, bpp, 300);
-            KitBitmap b = Copy(*page);
+            KitBitmap b = CopyOf(*page);
             ASSERT_EQ(KitTrim(b, c.rect), KIT_SUCCESS);
             ASSERT_EQ(b.width, c.kept.width);
             ASSERT_EQ(b.height, c.kept.height);
@@ -193,7 +176,7 @@ TEST(KitTrim, ClipsTheRectangleToThePage) {
 
 TEST(KitTrim, ARectangleOutsideThePageFailsAndChangesNothing) {
     auto page = MakePatternPage(20, 20, 1, 300);
-    KitBitmap before = Copy(*page);
+    KitBitmap before = CopyOf(*page);
     EXPECT_LT(KitTrim(*page, KitRect{25, 0, 5, 5}), 0);
     EXPECT_LT(KitTrim(*page, KitRect{0, 0, 0, 5}), 0);
     EXPECT_TRUE(SamePixels(*page, before));
@@ -203,7 +186,7 @@ TEST(KitMirror, FlipsEveryPixelAcrossTheAxis) {
     for (int bpp : kDepths)
         for (bool horizontal : {true, false}) {
             auto page = MakePatternPage(29, 11, bpp, 300);
-            KitBitmap b = Copy(*page);
+            KitBitmap b = CopyOf(*page);
             ASSERT_EQ(KitMirror(b, horizontal), KIT_SUCCESS);
             for (int y = 0; y < 11; ++y)
                 for (int x = 0; x < 29; ++x)

@@ -8,12 +8,6 @@
 
 namespace {
 
-KitBitmap Copy(const KitBitmap& b) {
-    KitBitmap c;
-    EXPECT_EQ(KitCopyBitmap(c, b), KIT_SUCCESS);
-    return c;
-}
-
 TEST(KitRegion, RectangleIsClippedAndCleared) {
     auto page = MakePatternPage(50, 40, 8, 300);
     KitRect bounds;
@@ -47,7 +41,7 @@ TEST(KitCombine, PlacesTheSourceClippedToTheDestination) {
         auto dst = MakePatternPage(30, 20, bpp, 300, 1);
         auto src = MakePatternPage(12, 9, bpp, 300, 2);
         for (auto [ox, oy] : {std::pair{5, 3}, {-4, -2}, {25, 15}, {-20, 0}}) {
-            KitBitmap d = Copy(*dst);
+            KitBitmap d = CopyOf(*dst);
             ASSERT_EQ(KitCombine(d, ox, oy, *src, KIT_COMBINE_COPY), KIT_SUCCESS);
             for (int y = 0; y < 20; ++y)
                 for (int x = 0; x < 30; ++x) {
@@ -62,7 +56,7 @@ TEST(KitCombine, PlacesTheSourceClippedToTheDestination) {
 TEST(KitCombine, DifferentDepthsAreRefused) {
     auto dst = MakePatternPage(10, 10, 8, 300);
     auto src = MakePatternPage(4, 4, 24, 300);
-    KitBitmap before = Copy(*dst);
+    KitBitmap before = CopyOf(*dst);
     EXPECT_EQ(KitCombine(*dst, 0, 0, *src, KIT_COMBINE_COPY), KIT_ERR_BITS_PER_PIXEL);
     EXPECT_TRUE(SamePixels(*dst, before));
 }
@@ -71,7 +65,7 @@ TEST(KitFillRect, FillsTheClippedRectangleWithTheNearestColour) {
     const KitRgbQuad colour{0, 0, 200, 0};  // dark red
     for (int bpp : {1, 4, 8, 24, 32}) {
         auto page = MakePatternPage(20, 20, bpp, 300);
-        KitBitmap before = Copy(*page);
+        KitBitmap before = CopyOf(*page);
         ASSERT_EQ(KitFillRect(*page, KitRect{15, -3, 10, 8}, colour), KIT_SUCCESS);
         const KitRgbQuad expected =
             bpp <= 8 ? page->palette[size_t(KitNearestPaletteIndex(page->palette, colour))] : colour;

@@ -1,6 +1,8 @@
 // Test support: temporary folders, synthetic pages, pixel comparison, commands.
 #include "test_support.h"
 
+#include "kit_draw.h"
+
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -61,6 +63,22 @@ KitBitmapPtr MakePatternPage(int width, int height, int bitsPerPixel, int dpi, u
         }
     }
     return bmp;
+}
+
+KitBitmapPtr MakeFlatPage(int width, int height, int bitsPerPixel, KitRgbQuad colour, int dpi) {
+    auto bmp = std::make_unique<KitBitmap>();
+    if (KitAllocBitmap(*bmp, width, height, bitsPerPixel) != KIT_SUCCESS) return nullptr;
+    bmp->xResolution = bmp->yResolution = dpi;
+    KitDrawContext dc(*bmp);
+    dc.SetColour(colour);
+    dc.FillRect(KitRect{0, 0, width, height});
+    return bmp;
+}
+
+KitBitmap CopyOf(const KitBitmap& bitmap) {
+    KitBitmap copy;
+    KitCopyBitmap(copy, bitmap);
+    return copy;
 }
 
 bool SamePixels(const KitBitmap& a, const KitBitmap& b) {

@@ -29,6 +29,12 @@ private:
 // bitsPerPixel 1, 4, 8 (grey palette), 16, 24 or 32; dpi on both axes.
 KitBitmapPtr MakePatternPage(int width, int height, int bitsPerPixel, int dpi, uint32_t seed = 1);
 
+// A page of one colour (the nearest palette entry at 8 bits or fewer), dpi on both axes.
+KitBitmapPtr MakeFlatPage(int width, int height, int bitsPerPixel, KitRgbQuad colour, int dpi = 300);
+
+// A deep copy of bitmap (empty when the copy fails).
+KitBitmap CopyOf(const KitBitmap& bitmap);
+
 // True when both bitmaps have the same shape, palette and pixels (padding
 // bits at the end of rows ignored).
 bool SamePixels(const KitBitmap& a, const KitBitmap& b);
