@@ -72,6 +72,7 @@ int CPageImage::EnhanceDocCombined() {
 }
 
 int CPageImage::EnhancePhoto(int scene) {
-    if (!m_pBitmap || ToColor24() != 1) return DEPTH_RULE_FAILED;
+    // A page already at 24 bits is not converted, so a refused call leaves it unmarked.
+    if (!m_pBitmap || (m_pBitmap->bitsPerPixel != 24 && ToColor24() != 1)) return DEPTH_RULE_FAILED;
     return RunLibraryCall(*this, [scene](KitBitmap& page) { return MfEnhancePhotoPage(page, scene); });
 }
