@@ -29,6 +29,9 @@ double MedianMs(int runs, const std::function<void()>& fn) {
     return t[t.size() / 2];
 }
 
+// The folder's name outlives every static string, so the exit handler can remove it.
+static char s_benchDir[4096];
+
 const std::string& BenchDir() {
     static const std::string dir = [] {
         const char* base = std::getenv("ORVEL_BENCH_DIR");
@@ -38,7 +41,8 @@ const std::string& BenchDir() {
         buf.push_back('\0');
         if (!mkdtemp(buf.data())) { std::perror("mkdtemp"); std::exit(1); }
         std::string d = buf.data();
-        std::atexit([] { std::error_code ec; std::filesystem::remove_all(BenchDir(), ec); });
+        std::snprintf(s_benchDir, sizeof s_benchDir, "%s", d.c_str());
+        std::atexit([] { std::error_code ec; std::filesystem::remove_all(s_benchDir, ec); });
         return d;
     }();
     return dir;

@@ -77,16 +77,17 @@ std::string Document(const std::string& name, int n, const KitBitmap& page, int 
     return path;
 }
 
-// A store over its own private copy of doc, the working copy already made.
+// A store whose working file is doc itself (a generated file the figure may
+// change), with every dirty page flushed first so that the disk's write-back of
+// the generation does not land inside the measurement.
 struct OpenStore {
     BenchHost host;
     CPageStore store{host};
     OpenStore(const std::string& doc, const std::string& temp) : host(temp) {
-        const std::string work = MakeTempName(temp, host.GetProcessId());
-        std::filesystem::copy_file(doc, work);
-        store.SetOriginalPath(work);
+        store.SetOriginalPath(doc);
         store.LoadDocument();
-        store.SetWorkPath(work);
+        store.SetWorkPath(doc);
+        sync();
     }
 };
 
@@ -101,7 +102,7 @@ void Touch(CPageStore& s) { s.GetPage()->GetBitmap()->Row(0)[0] ^= 1; s.GetPage(
 
 ORVEL_FIGURES(std::vector<std::string>({"read_vs_memcpy"}), [] {
     auto page = ColourPage(1);
-    const std::string doc = Document("colour1.tif", 1, *page, KIT_FMT_TIFF);
+    const std::string doc = Document("read1.tif", 1, *page, KIT_FMT_TIFF);
     OpenStore s(doc, BenchDir() + "/t-read");
     const double read = MedianMs(15, [&] { s.store.SelectPage(0, true); });
     return std::vector<double>{read / MemcpyMs(page->pixels.size())};
@@ -109,7 +110,7 @@ ORVEL_FIGURES(std::vector<std::string>({"read_vs_memcpy"}), [] {
 
 ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
     auto page = ColourPage(2);
-    const std::string one = Document("colour1.tif", 1, *page, KIT_FMT_TIFF);
+    const std::string one = Document("writeback1.tif", 1, *page, KIT_FMT_TIFF);
     const std::string many = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
     OpenStore a(one, BenchDir() + "/t-wb1");
     OpenStore b(many, BenchDir() + "/t-wb200");
@@ -121,7 +122,6 @@ ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
         at = at == 100 ? 101 : 100;
         b.store.SelectPage(at, false);
     });
-    std::filesystem::remove_all(BenchDir() + "/t-wb200");
     return std::vector<double>{large / single};
 });
 

@@ -472,6 +472,7 @@ int UpgradeToBigTiff(const std::string& path) {
     const std::string tmp = path + ".big";
     Fd dst(open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (dst.get() < 0) return KIT_ERR_WRITE;
+    KitTiffChainsChanged();
     if (!KitTiffCopyPages(src.get(), pages, dst.get(), true) || fsync(dst.get()) != 0 ||
         rename(tmp.c_str(), path.c_str()) != 0) {
         unlink(tmp.c_str());
@@ -529,6 +530,7 @@ int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& 
     const bool direct = !s.rgbFromBgr && !s.rgbFrom555 && scanline == b.bytesPerRow &&
                         b.order == KitRowOrder::TopDown;
     std::vector<uint8_t> buf(direct ? 0 : scanline * rowsPerStrip);
+    KitTiffChainsChanged();
     for (uint32_t i = 0, row0 = 0; row0 < l.height; ++i, row0 += rowsPerStrip) {
         const uint32_t rows = std::min(rowsPerStrip, l.height - row0);
         const uint8_t* data;
@@ -639,13 +641,16 @@ int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, 
             big = true;
         }
     }
+    KitTiffChainsChanged();
     TiffPtr tif = OpenTiff(probe.get(), path, big && size == 0 ? "a8" : "a");
     if (!tif) return KIT_ERR_WRITE;
     probe.release();
     int rc = WritePageData(tif.get(), bitmap, format, qualityFactor);
     if (rc != KIT_SUCCESS) return rc;
     if (!TIFFWriteDirectory(tif.get())) return KIT_ERR_WRITE;
-    return SyncAndClose(tif) ? KIT_SUCCESS : KIT_ERR_WRITE;
+    const bool ok = SyncAndClose(tif);
+    KitTiffChainsChanged();
+    return ok ? KIT_SUCCESS : KIT_ERR_WRITE;
 }
 
 int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,

@@ -3,8 +3,10 @@
 #include "kit_tiff_chain.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <set>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -329,9 +331,53 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
     return c.out.Write(table.data(), table.size());
 }
 
+// Walking a 200-page chain costs about half a millisecond; a page change asks
+// for it several times, so the last few walks are remembered.
+struct ChainKey {
+    dev_t dev;
+    ino_t ino;
+    off_t size;
+    struct timespec mtime;
+    uint64_t generation;
+    bool operator==(const ChainKey& o) const {
+        return dev == o.dev && ino == o.ino && size == o.size && mtime.tv_sec == o.mtime.tv_sec &&
+               mtime.tv_nsec == o.mtime.tv_nsec && generation == o.generation;
+    }
+};
+
+std::atomic<uint64_t> s_generation{0};
+std::mutex s_cacheMutex;
+constexpr size_t kCachedChains = 4;
+std::vector<std::pair<ChainKey, KitTiffChain>> s_cache;
+
+bool WalkChain(int fd, KitTiffChain& chain);
+
 }  // namespace
 
+void KitTiffChainsChanged() { ++s_generation; }
+
 bool KitTiffReadChain(int fd, KitTiffChain& chain) {
+    struct stat st;
+    if (fstat(fd, &st) != 0) return false;
+    const ChainKey key{st.st_dev, st.st_ino, st.st_size, st.st_mtim, s_generation.load()};
+    {
+        std::lock_guard<std::mutex> lock(s_cacheMutex);
+        for (const auto& [k, c] : s_cache)
+            if (k == key) {
+                chain = c;
+                return true;
+            }
+    }
+    if (!WalkChain(fd, chain)) return false;
+    std::lock_guard<std::mutex> lock(s_cacheMutex);
+    if (s_cache.size() >= kCachedChains) s_cache.erase(s_cache.begin());
+    s_cache.emplace_back(key, chain);
+    return true;
+}
+
+namespace {
+
+bool WalkChain(int fd, KitTiffChain& chain) {
     chain = KitTiffChain{};
     uint8_t h[16];
     chain.fileSize = FileSize(fd);
@@ -378,7 +424,10 @@ bool KitTiffReadChain(int fd, KitTiffChain& chain) {
     return !chain.ifdOffsets.empty();
 }
 
+}  // namespace
+
 bool KitTiffWriteOffset(int fd, const KitTiffChain& chain, uint64_t position, uint64_t value) {
+    KitTiffChainsChanged();
     const ByteOrder bo{chain.bigEndian};
     uint8_t b[8];
     if (chain.bigTiff) {

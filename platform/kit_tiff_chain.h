@@ -19,10 +19,15 @@ struct KitTiffChain {
     std::vector<uint64_t> nextPositions; // file position of directory i's own next pointer
 };
 
-// Reads the header and walks the chain (at most 65535 directories; a loop or a
+// Reads the header and walks the chain (remembered for the last few files,
+// keyed by file identity, size, modification time and the kit's write count) (at most 65535 directories; a loop or a
 // pointer outside the file ends the walk with failure). false when fd does not
 // hold a TIFF or the chain is broken before its first directory.
 bool KitTiffReadChain(int fd, KitTiffChain& chain);
+
+// Every write the kit makes to a TIFF calls this, so that no remembered chain
+// outlives a change.
+void KitTiffChainsChanged();
 
 // Writes an offset (4 bytes classic, 8 BigTIFF) at position in the chain's byte order.
 bool KitTiffWriteOffset(int fd, const KitTiffChain& chain, uint64_t position, uint64_t value);
