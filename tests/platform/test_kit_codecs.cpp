@@ -537,23 +537,31 @@ struct RleCase {
     std::vector<std::vector<int>> rowsTopDown;  // expected palette indices
 };
 
-// A 6 x 2 run-length BMP with the given data and a 16-entry palette.
-std::string RleBmp(const RleCase& c) {
-    std::string b(14 + 40 + 64, '\0');
+// A BMP file with a 40-byte header, then tables (palette or bit masks), then
+// the pixel data; a negative height stores the rows top-down.
+std::string BmpFile(int32_t width, int32_t height, int bitCount, int compression, const std::string& tables,
+                    const std::vector<uint8_t>& data) {
+    std::string b(14 + 40, '\0');
     const auto put32 = [&](size_t at, uint32_t v) { for (int i = 0; i < 4; ++i) b[at + i] = char(v >> (8 * i)); };
     b[0] = 'B'; b[1] = 'M';
-    put32(2, uint32_t(b.size() + c.data.size()));
-    put32(10, uint32_t(b.size()));
+    put32(2, uint32_t(b.size() + tables.size() + data.size()));
+    put32(10, uint32_t(b.size() + tables.size()));
     put32(14, 40);
-    put32(18, 6);
-    put32(22, 2);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
     b[26] = 1;
-    b[28] = char(c.bitCount);
-    put32(30, uint32_t(c.compression));
-    put32(46, 16);
-    for (int i = 0; i < 16; ++i) b[54 + 4 * i] = char(i * 16);  // blue = 16 * index
-    b.append(c.data.begin(), c.data.end());
-    return b;
+    b[28] = char(bitCount);
+    put32(30, uint32_t(compression));
+    if (bitCount <= 8) put32(46, uint32_t(tables.size() / 4));
+    return b + tables + std::string(data.begin(), data.end());
+}
+
+// A 6 x 2 run-length BMP with the given data and a 16-entry palette whose
+// blue is 16 times the index.
+std::string RleBmp(const RleCase& c) {
+    std::string palette(64, '\0');
+    for (int i = 0; i < 16; ++i) palette[size_t(4 * i)] = char(i * 16);
+    return BmpFile(6, 2, c.bitCount, c.compression, palette, c.data);
 }
 
 class RunLengthBmp : public ::testing::TestWithParam<RleCase> {};
@@ -590,6 +598,37 @@ INSTANTIATE_TEST_SUITE_P(
         RleCase{"rle4", 4, 2, {3, 0x12, 0, 3, 0x34, 0x50, 0, 0, 6, 0x99, 0, 1},
                 {{9, 9, 9, 9, 9, 9}, {1, 2, 1, 3, 4, 5}}}),
     [](const ::testing::TestParamInfo<RleCase>& info) { return std::string(info.param.name); });
+
+TEST(KitCodecs, BitFieldAndTopDownBmpsLoadWithTheirColours) {
+    TestDir dir;
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int loadedBits;
+        std::vector<KitRgbQuad> expected;  // row 0 then row 1, two pixels each
+    };
+    const auto le32 = [](uint32_t v) { return std::string{char(v), char(v >> 8), char(v >> 16), char(v >> 24)}; };
+    const KitRgbQuad red{0, 0, 255, 0}, green{0, 255, 0, 0}, blue{255, 0, 0, 0}, white{255, 255, 255, 0};
+    const Case cases[] = {
+        // RGB 5-6-5 masks; bottom-up rows of two 16-bit pixels: blue white, then red green.
+        {"565", BmpFile(2, 2, 16, 3, le32(0xF800) + le32(0x07E0) + le32(0x001F),
+                        {0x1F, 0x00, 0xFF, 0xFF, 0x00, 0xF8, 0xE0, 0x07}),
+         24, {red, green, blue, white}},
+        // Top-down 8-bit rows with a four-colour palette: indices 0 1, then 2 3.
+        {"topDown", BmpFile(2, -2, 8, 0, le32(0x0000FF) + le32(0x00FF00) + le32(0xFF0000) + le32(0xFFFFFF),
+                            {0, 1, 0, 0, 2, 3, 0, 0}),
+         8, {blue, green, red, white}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.File("fields.bmp");
+        WriteFileBytes(path, c.bytes);
+        KitBitmap page;
+        ASSERT_EQ(KitRasterLoad(path, KitContainer::Bmp, page), KIT_SUCCESS);
+        EXPECT_EQ(page.bitsPerPixel, c.loadedBits);
+        for (int i = 0; i < 4; ++i) EXPECT_EQ(PixelAt(page, i % 2, i / 2), c.expected[size_t(i)]) << i;
+    }
+}
 
 // ---------------------------------------------------------------- independent readers and writers
 
