@@ -263,6 +263,11 @@ int KitConvertToGray8(KitBitmap& bitmap) {
     return KIT_SUCCESS;
 }
 
+// Routing: a given palette wins (nearest entries, error diffusion with
+// KIT_CR_DITHER); above 8 bits plain packing; to 1 bit the fixed luminance
+// threshold (error diffusion only with KIT_CR_DITHER and without
+// KIT_CR_THRESHOLD); palette pages widen index for index; grey pages narrow
+// onto the grey ramp; colour pages always get a palette built from the image.
 int KitColorResolution(KitBitmap& bitmap, int32_t bitsPerPixel, uint32_t options,
                        const std::vector<KitRgbQuad>* targetPalette) {
     if (!KitIsUsable(bitmap)) return KIT_ERR_INVALID_PARAMETER;

@@ -20,7 +20,8 @@ uint32_t KitGetDisplayMode();
 int KitRenderScaled(const KitBitmap& bitmap, int32_t width, int32_t height, wxImage& out);
 
 // Renders only the part of the scaled page given by clip (in the scaled
-// page's pixels) into out (clip.width x clip.height).
+// page's pixels, clipped to 0..width x 0..height first) into out, which gets
+// the clipped rectangle's size; KIT_ERR_INVALID_PARAMETER when nothing is left.
 int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height,
                         const KitRect& clip, wxImage& out);
 
