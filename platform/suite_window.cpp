@@ -38,9 +38,8 @@ private:
     int m_fd;
 };
 
-bool Connect(const Socket& s) {
-    std::string path;
-    if (s.fd() < 0 || SuiteSocketPath(path, false) != SuiteResult::Ok) return false;
+bool Connect(const Socket& s, const std::string& path) {
+    if (s.fd() < 0) return false;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
@@ -101,8 +100,9 @@ SuiteResult SuiteSocketPath(std::string& path, bool createFolder) {
 }
 
 bool FindSuiteWindow() {
+    std::string path;
     Socket s;
-    return Connect(s);
+    return SuiteSocketPath(path, false) == SuiteResult::Ok && Connect(s, path);
 }
 
 SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint32_t* reply, int timeoutMs) {
@@ -112,7 +112,7 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
     const SuiteResult where = SuiteSocketPath(path, false);
     if (where != SuiteResult::Ok) return where;
     Socket s;
-    if (!Connect(s)) return SuiteResult::NotFound;
+    if (!Connect(s, path)) return SuiteResult::NotFound;
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     std::vector<uint8_t> message;
