@@ -28,7 +28,8 @@ bool DecodeWindowPlacement(const std::vector<uint8_t>& bytes, WindowPlacement& p
     p.showCmd = ReadLe32(&bytes[8]);
     p.ptMinPosition = {ReadLe32Signed(&bytes[12]), ReadLe32Signed(&bytes[16])};
     p.ptMaxPosition = {ReadLe32Signed(&bytes[20]), ReadLe32Signed(&bytes[24])};
-    p.rcNormalPosition = {ReadLe32Signed(&bytes[28]), ReadLe32Signed(&bytes[32]), ReadLe32Signed(&bytes[36]), ReadLe32Signed(&bytes[40])};
+    p.rcNormalPosition = {ReadLe32Signed(&bytes[28]), ReadLe32Signed(&bytes[32]), ReadLe32Signed(&bytes[36]),
+                          ReadLe32Signed(&bytes[40])};
     return true;
 }
 
