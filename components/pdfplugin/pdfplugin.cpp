@@ -122,15 +122,23 @@ int Convert(const std::string& source, const std::string& target) {
     TIFFOpenOptionsFree(options);
     if (!tif) return MF_PDF_SOURCE_UNREADABLE;
 
+    // Replacing the source by its own PDF would lose the document.
+    struct stat existing {};
+    if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
+        return MF_PDF_TARGET_UNWRITABLE;
+
     PendingFile pending(target);
     if (!pending.file()) return MF_PDF_TARGET_UNWRITABLE;
     PdfWriter writer(pending.file());
     PdfImage image;
-    do {
+    for (;;) {
         const int read = ReadTiffPage(tif.get(), uint64_t(info.st_size), image);
         if (read != MF_PDF_OK) return read;
         if (!writer.AddPage(image)) return MF_PDF_WRITE_FAILED;
-    } while (TIFFReadDirectory(tif.get()));
+        if (TIFFLastDirectory(tif.get())) break;
+        // A next page that cannot be read is damage, not the end of the document.
+        if (!TIFFReadDirectory(tif.get())) return MF_PDF_SOURCE_CORRUPT;
+    }
     if (!writer.Finish()) return MF_PDF_WRITE_FAILED;
     return pending.Commit();
 }

@@ -300,8 +300,10 @@ int ReadTiffPage(TIFF* tif, uint64_t fileSize, PdfImage& out) {
     const bool oneSample = l.samplesPerPixel == 1;
     const bool greyKind = l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;
     if (oneSample && greyKind && l.bitsPerSample == 1) return BilevelPage(tif, l, fileSize, out);
-    if (oneSample && l.photometric == PHOTOMETRIC_PALETTE && l.bitsPerSample <= 8)
-        return PalettePage(tif, l, out);
+    if (oneSample && l.photometric == PHOTOMETRIC_PALETTE)
+        return l.bitsPerSample == 1 || l.bitsPerSample == 2 || l.bitsPerSample == 4 || l.bitsPerSample == 8
+                   ? PalettePage(tif, l, out)
+                   : MF_PDF_UNSUPPORTED_PAGE;
     if (oneSample && greyKind && (l.bitsPerSample == 2 || l.bitsPerSample == 4 || l.bitsPerSample == 8 ||
                                   l.bitsPerSample == 16))
         return GreyPage(tif, l, out);

@@ -400,7 +400,18 @@ TEST(PdfPlugin, FailuresGiveTheirCodesAndLeaveTheTargetAlone) {
     TiffPage huge;
     huge.width = 70000, huge.height = 2, huge.bps = 1, huge.photometric = PHOTOMETRIC_MINISWHITE;
     ASSERT_TRUE(WriteTiff(dir.File("huge.tif"), {huge}));
+    // Two pages whose first directory points past the end of the file.
+    ASSERT_TRUE(WriteTiff(dir.File("two.tif"), {TiffPage{}, TiffPage{}}));
+    std::string chain = ReadFileBytes(dir.File("two.tif"));
+    uint32_t ifd = 0;
+    uint16_t entries = 0;
+    std::memcpy(&ifd, &chain[4], 4);
+    std::memcpy(&entries, &chain[ifd], 2);
+    const uint32_t beyond = uint32_t(chain.size()) + 4096;
+    std::memcpy(&chain[ifd + 2 + 12 * size_t(entries)], &beyond, 4);
+    WriteFileBytes(dir.File("broken_chain.tif"), chain);
     WriteFileBytes(pdf, "keep me");
+    const std::string goodBytes = ReadFileBytes(good);
 
     const struct {
         const char* what;
@@ -412,6 +423,8 @@ TEST(PdfPlugin, FailuresGiveTheirCodesAndLeaveTheTargetAlone) {
         {"source is a folder", dir.path(), pdf, MF_PDF_SOURCE_UNREADABLE},
         {"target folder missing", good, dir.File("no/such/out.pdf"), MF_PDF_TARGET_UNWRITABLE},
         {"damaged page data", dir.File("damaged.tif"), pdf, MF_PDF_SOURCE_CORRUPT},
+        {"next page unreadable", dir.File("broken_chain.tif"), pdf, MF_PDF_SOURCE_CORRUPT},
+        {"target is the source", good, good, MF_PDF_TARGET_UNWRITABLE},
         {"floating-point samples", dir.File("float.tif"), pdf, MF_PDF_UNSUPPORTED_PAGE},
         {"page too large", dir.File("huge.tif"), pdf, MF_PDF_NO_MEMORY},
         {"path with the separator", dir.File("a?b.tif"), pdf, MF_PDF_PATHS_NOT_PASSABLE},
@@ -421,6 +434,7 @@ TEST(PdfPlugin, FailuresGiveTheirCodesAndLeaveTheTargetAlone) {
         EXPECT_EQ(Convert(c.source, c.target), c.code) << c.what;
         EXPECT_TRUE(ReadFileBytes(pdf) == "keep me") << c.what;
     }
+    EXPECT_TRUE(ReadFileBytes(good) == goodBytes);
     const std::vector<std::string> left = dir.List();
     EXPECT_EQ(std::count_if(left.begin(), left.end(), [](const std::string& n) { return n.find(".pdf.") != std::string::npos; }), 0);
 }
