@@ -37,8 +37,9 @@ int ResultOf(int messageCode) {
 
 void EmitMessage(j_common_ptr cinfo, int level) {
     if (level >= 0) return;
-    // The data ran out before the image did: a half page must never pass for a whole one.
-    if (cinfo->err->msg_code == JWRN_JPEG_EOF) ErrorExit(cinfo);
+    // The data ran out (end of file, or a marker where coded data should go)
+    // before the image did: a half page must never pass for a whole one.
+    if (cinfo->err->msg_code == JWRN_JPEG_EOF || cinfo->err->msg_code == JWRN_HIT_MARKER) ErrorExit(cinfo);
     cinfo->err->num_warnings++;
 }
 
@@ -158,7 +159,11 @@ void CmykToBgr(const uint8_t* cmyk, uint8_t* bgr, int32_t width, bool inverted) 
     }
 }
 
-int Decode(JpegDecoder& decoder, FILE* file, KitBitmap& page) {
+// Huffman-coded data spends at least one bit on every 8 x 8 block of the
+// first component (its DC difference), 64 pixels a bit at most.
+constexpr uint64_t kMaxHuffmanPixelsPerByte = 512;
+
+int Decode(JpegDecoder& decoder, FILE* file, uint64_t fileSize, KitBitmap& page) {
     if (setjmp(decoder.errors.jump)) return ResultOf(decoder.errors.manager.msg_code);
     ReadHeader(decoder, file);
     jpeg_decompress_struct& cinfo = decoder.cinfo;
@@ -171,6 +176,10 @@ int Decode(JpegDecoder& decoder, FILE* file, KitBitmap& page) {
     }
     const int shape = CheckHeaderShape(cinfo);
     if (shape != KIT_SUCCESS) return shape;
+    // A header promising more pixels than the file can code: refused before the page is allocated.
+    if (!cinfo.arith_code &&
+        uint64_t(cinfo.image_width) * cinfo.image_height > fileSize * kMaxHuffmanPixelsPerByte)
+        return KIT_ERR_FILE_FORMAT;
     const int alloc = KitAllocBitmap(page, int32_t(cinfo.image_width), int32_t(cinfo.image_height), bits, true);
     if (alloc != KIT_SUCCESS) return alloc;
     DensityOf(cinfo, page.xResolution, page.yResolution);
@@ -245,7 +254,7 @@ int KitJpegLoad(const std::string& path, KitBitmap& bitmap) {
     if (opened != KIT_SUCCESS) return opened;
     JpegDecoder decoder;
     KitBitmap page;
-    const int decoded = Decode(decoder, file.get(), page);
+    const int decoded = Decode(decoder, file.get(), size, page);
     if (decoded != KIT_SUCCESS) return decoded;
     bitmap = std::move(page);
     return KIT_SUCCESS;

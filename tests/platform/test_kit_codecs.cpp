@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <sys/resource.h>
 
 namespace {
 
@@ -768,6 +769,13 @@ struct BadCase {
 
 class BadInput : public ::testing::TestWithParam<BadCase> {};
 
+// Highest resident memory of this process so far, in megabytes.
+long PeakResidentMegabytes() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024;
+}
+
 TEST_P(BadInput, NegativeCodeAndNoPage) {
     const BadCase& c = GetParam();
     TestDir dir;
@@ -777,6 +785,8 @@ TEST_P(BadInput, NegativeCodeAndNoPage) {
     const int loaded = LoadAny(path, c.container, page);
     EXPECT_LT(loaded, 0);
     EXPECT_FALSE(page.IsAllocated());
+    // No page-sized buffer was filled for a file that cannot hold the page.
+    EXPECT_LT(PeakResidentMegabytes(), 400);
     KitFileInfo info;
     if (c.headerBad) {
         EXPECT_LT(InfoAny(path, c.container, info), 0);
@@ -814,6 +824,12 @@ INSTANTIATE_TEST_SUITE_P(
         BadCase{"hugeJpeg", KitContainer::Jpeg, true, [] { return ClaimSize(KitContainer::Jpeg, 65535, 65535); }},
         BadCase{"hugePng", KitContainer::Png, true, [] { return ClaimSize(KitContainer::Png, 100000, 100000); }},
         BadCase{"hugeJ2k", KitContainer::Jpeg2000, true, [] { return ClaimSize(KitContainer::Jpeg2000, 100000, 100000); }},
+        // Twice the rows the coded data holds, the end-of-image marker in place.
+        BadCase{"tallerThanDataJpeg", KitContainer::Jpeg, false, [] { return ClaimSize(KitContainer::Jpeg, 64, 128); }},
+        BadCase{"tallerThanDataPng", KitContainer::Png, false, [] { return ClaimSize(KitContainer::Png, 64, 128); }},
+        // Within the kit's limits, but far more pixels than the few bytes can code.
+        BadCase{"bigJpegSmallFile", KitContainer::Jpeg, false, [] { return ClaimSize(KitContainer::Jpeg, 20000, 20000); }},
+        BadCase{"bigPngSmallFile", KitContainer::Png, false, [] { return ClaimSize(KitContainer::Png, 20000, 20000); }},
         BadCase{"hugePnm", KitContainer::Pnm, true, [] { return std::string("P6\n100000 100000\n255\n") + kText; }},
         BadCase{"hugeBmpRows", KitContainer::Bmp, false, [] {
                     std::string s = SavedFile(KitContainer::Bmp);
