@@ -1,0 +1,139 @@
+// Image view: paints the current page of the page store at the chosen zoom in
+// a scrolling canvas, keeps the zoom model (explicit, fit width, fit page,
+// actual size), scrolls by keys and wheel, and prints every page. The page is
+// painted from a cache of display tiles at the current zoom, rebuilt only when
+// the page, an edit or the zoom changes.
+#pragma once
+
+#include <wx/docview.h>
+#include <wx/scrolwin.h>
+
+#include <map>
+#include <memory>
+#include <utility>
+
+class CORVELImageEditorDoc;
+class CPageStore;
+class CPageImage;
+class CMainFrame;
+class CImageCanvas;
+class wxBitmap;
+
+// Display tiles are this many screen pixels square.
+inline constexpr int VIEW_TILE_PIXELS = 512;
+
+class CORVELImageEditorView : public wxView {
+public:
+    CORVELImageEditorView();
+    ~CORVELImageEditorView() override;
+
+    bool OnCreate(wxDocument* doc, long flags) override;
+    void OnDraw(wxDC* dc) override;
+    void OnUpdate(wxView* sender, wxObject* hint) override;
+    bool OnClose(bool deleteWindow) override;
+    wxPrintout* OnCreatePrintout() override;
+
+    // Shown once the document is open: actual size, scrolled to the origin.
+    void OnInitialUpdate();
+
+    // The relayout routine: every command changing the page, the current
+    // page or the zoom ends here. thumbnailSync re-renders the current thumbnail.
+    void ApplyZoom(float zoom, int thumbnailSync);
+    void RecentreForZoom(float newZoom);
+    void SetZoomFromToolbar(float zoom);
+    void ZoomStep(bool zoomIn);
+    void ScrollToClamped(int x, int y);   // content pixels
+    // Makes page index current; pageChanged (optional) tells whether it was not already.
+    void GoToPage(int index, int* pageChanged = nullptr);
+    // k: the smaller of the two screen-dpi-to-image-dpi ratios.
+    float GetActualSizeFactor() const;
+
+    float GetZoom() const { return m_fZoom; }
+    int GetZoomMode() const { return m_nZoomMode; }
+    void SetZoomMode(int mode) { m_nZoomMode = mode; }
+    bool IsSelectionShown() const { return m_bSelectionShown != 0; }
+    void SetSelectionShown(bool shown) { m_bSelectionShown = shown ? 1 : 0; }
+    bool IsSmoothingOff() const { return m_bNoSmoothing != 0; }
+
+    CORVELImageEditorDoc* GetImageDocument() const;
+    CPageStore* GetPageStore() const;
+    CPageImage* GetCurrentImage() const;
+    CImageCanvas* GetCanvas() const { return m_pCanvas; }
+    CMainFrame* GetMainFrame() const;
+
+    // Content size of the current page at zoom: pw * zoom / k by ph * zoom / k.
+    wxSize ContentSize(float zoom) const;
+    // Drops the display tiles; the next paint renders them afresh.
+    void InvalidateDisplayCache();
+    // Prints every page on the printer of the application's printer selection
+    // without a dialog (print mode and ID_FILE_PRINT_DIRECT). 0 on success.
+    int PrintAllPagesDirect();
+
+    // Paints the client rectangle clip (device pixels) at the scroll origin.
+    void PaintClient(wxDC& dc, const wxRect& clip);
+
+private:
+    // Command handlers.
+    void OnFitPage(wxCommandEvent& event);
+    void OnFitWidth(wxCommandEvent& event);
+    void OnActualSize(wxCommandEvent& event);
+    void OnZoomIn(wxCommandEvent& event);
+    void OnZoomOut(wxCommandEvent& event);
+    void OnSmoothDisplay(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintDirect(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
+    void OnUpdateFitPage(wxUpdateUIEvent& event);
+    void OnUpdateFitWidth(wxUpdateUIEvent& event);
+    void OnUpdateActualSize(wxUpdateUIEvent& event);
+    void OnUpdateZoomIn(wxUpdateUIEvent& event);
+    void OnUpdateZoomOut(wxUpdateUIEvent& event);
+    void OnUpdateSmoothDisplay(wxUpdateUIEvent& event);
+
+    friend class CImageCanvas;
+    void OnCanvasSize();
+    void OnCanvasKey(int keyCode);
+    void OnCanvasWheel(int rotation, int delta);
+
+    // One tile of the page at the cached zoom, rendered on first use.
+    const wxBitmap* Tile(int column, int row);
+
+    CImageCanvas* m_pCanvas = nullptr;   // owned by the toolkit (child of the frame's splitter)
+    int m_bSelectionShown = 0;
+    int m_bHasSelection = 0;
+    int m_bCancelToolOnLayout = 1;
+    int m_nTool = 0;
+    int m_nChosenTool = 0;
+    int m_nZoomMode = 0;
+    float m_fZoom = 1.0f;
+    int m_bNoSmoothing = 0;
+    std::string m_strFitWidthZoomText;
+    std::string m_strFitPageZoomText;
+
+    // Display cache: tiles of the current page at m_fCacheZoom.
+    std::map<std::pair<int, int>, std::unique_ptr<wxBitmap>> m_tiles;
+    float m_fCacheZoom = 0.0f;
+    const void* m_pCacheBitmap = nullptr;  // the page bitmap the tiles show
+    int m_nCacheSmoothing = -1;
+
+    wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorView);
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The scrolling window of the view; it forwards paint, size, key and wheel
+// events to the view.
+class CImageCanvas : public wxScrolledCanvas {
+public:
+    CImageCanvas(CORVELImageEditorView* view, wxWindow* parent);
+    void DetachView() { m_pView = nullptr; }
+
+private:
+    void OnPaint(wxPaintEvent& event);
+    void OnEraseBackground(wxEraseEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnKeyDown(wxKeyEvent& event);
+    void OnMouseWheel(wxMouseEvent& event);
+
+    CORVELImageEditorView* m_pView;
+    wxDECLARE_EVENT_TABLE();
+};
