@@ -31,7 +31,6 @@ public:
     void OnDraw(wxDC* dc) override;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
-    wxPrintout* OnCreatePrintout() override;
 
     // Shown once the document is open: actual size, scrolled to the origin.
     void OnInitialUpdate();
@@ -65,10 +64,6 @@ public:
     wxSize ContentSize(float zoom) const;
     // Drops the display tiles; the next paint renders them afresh.
     void InvalidateDisplayCache();
-    // Prints every page on the printer of the application's printer selection
-    // without a dialog (print mode and ID_FILE_PRINT_DIRECT). 0 on success.
-    int PrintAllPagesDirect();
-
     // Paints the client rectangle clip (device pixels) at the scroll origin.
     void PaintClient(wxDC& dc, const wxRect& clip);
 
@@ -80,9 +75,6 @@ private:
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);
     void OnSmoothDisplay(wxCommandEvent& event);
-    void OnFilePrint(wxCommandEvent& event);
-    void OnFilePrintDirect(wxCommandEvent& event);
-    void OnFilePrintPreview(wxCommandEvent& event);
     void OnUpdateFitPage(wxUpdateUIEvent& event);
     void OnUpdateFitWidth(wxUpdateUIEvent& event);
     void OnUpdateActualSize(wxUpdateUIEvent& event);
@@ -107,6 +99,7 @@ private:
     int m_nZoomMode = 0;
     float m_fZoom = 1.0f;
     int m_bNoSmoothing = 0;
+    bool m_bInitialUpdateDone = false;
     std::string m_strFitWidthZoomText;
     std::string m_strFitPageZoomText;
 

@@ -1,0 +1,35 @@
+// The command line the suite starts the editor with: every parameter kept as
+// a string in order, and the rules that derive the title and the companion PDF
+// name from the image file's path.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class CArgCommandLineInfo {
+public:
+    // Takes argv[1..argc-1]. A leading '-' is removed from a parameter, as the
+    // suite's framework did ("-7" arrives as "7"). A leading '/' is kept: here
+    // it starts an absolute path, not a switch.
+    void Parse(int argc, const char* const* argv);
+    void ParseParam(const std::string& param);
+    int GetCount() const { return int(m_args.size()); }
+    // The i-th parameter (0-based); null when i is not below the count.
+    const std::string* GetArg(int i) const;
+
+private:
+    std::vector<std::string> m_args;
+};
+
+// Digits at the start of text as a number (leading blanks and a sign
+// allowed); text that is not a number gives 0.
+int ParseNumber(const std::string& text);
+
+// The window title for the image file: its name after the last '/', with the
+// characters from the first '$' up to the first '.' removed (scan$0042.tif ->
+// scan.tif); unchanged without '.', or when the first '.' comes before the '$'.
+std::string TitleFromPath(const std::string& path);
+
+// The companion PDF: the path up to and including its last '.', then "pdf"
+// ("pdf" alone when the path has no '.').
+std::string CompanionPdfPath(const std::string& path);

@@ -1,0 +1,274 @@
+// Application object: start-up sequence, working-copy thread, idle checks,
+// print mode and shut-down.
+#include "orvel_app.h"
+
+#include "command_ids.h"
+#include "fault_report.h"
+#include "image_view.h"
+#include "main_frame.h"
+#include "message_box.h"
+#include "orvel_doc.h"
+#include "printer_settings.h"
+#include "registry_key.h"
+#include "screen_metrics.h"
+#include "string_table.h"
+#include "suite_window.h"
+#include "temp_name.h"
+
+#include <wx/dcscreen.h>
+#include <wx/image.h>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+wxIMPLEMENT_APP_NO_MAIN(CORVELImageEditorApp);
+
+wxBEGIN_EVENT_TABLE(CORVELImageEditorApp, wxApp)
+    EVT_IDLE(CORVELImageEditorApp::OnIdle)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// Copies source to an exclusively created target; the kernel copies (or
+// shares extents) where the file system allows.
+bool CopyToNewFile(const std::string& source, const std::string& target) {
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = true;
+    bool kernelCopy = true;
+    for (;;) {
+        if (kernelCopy) {
+            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+            if (n > 0) continue;
+            if (n == 0) break;
+            if (errno == EINTR) continue;
+            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
+                kernelCopy = false;
+                continue;
+            }
+            ok = false;
+            break;
+        }
+        char buf[1 << 16];
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            ok = false;
+            break;
+        }
+        for (ssize_t done = 0; done < n && ok;) {
+            const ssize_t w = write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) ok = false;
+            else done += w;
+        }
+        if (!ok) break;
+    }
+    close(in);
+    if (close(out) != 0) ok = false;
+    if (!ok) unlink(target.c_str());
+    return ok;
+}
+
+}  // namespace
+
+CORVELImageEditorApp::CORVELImageEditorApp() : m_pPrinter(std::make_unique<CPrinterSelection>()) {}
+
+CORVELImageEditorApp::~CORVELImageEditorApp() {
+    if (m_copyThread.joinable()) m_copyThread.join();
+}
+
+bool CORVELImageEditorApp::OnInit() {
+    m_strProgramFolder = ProgramFolder();
+    // Without the bundle start-up goes on; texts then show as their numbers.
+    LoadResourceBundle(m_strProgramFolder);
+    wxInitAllImageHandlers();
+    SetApplicationTitle("ORVEL Image Editor");
+    SetAppDisplayName("ORVEL Image Editor");
+    SetFaultReporter([] { ShowMessage(174, 0, MB_OK | MB_ICONHAND); });
+    const wxSize ppi = wxScreenDC().GetPPI();
+    if (ppi.x > 0 && ppi.y > 0) SetScreenDpi({float(ppi.x), float(ppi.y)});
+    if (!InitInstance()) {
+        if (m_nExitCode < 0) m_nExitCode = EXIT_CODE_START_FAILED;
+        return false;
+    }
+    return true;
+}
+
+void CORVELImageEditorApp::LockCompanionPdf() {
+    // Held for the whole run: an exclusive advisory lock (flock) on the
+    // companion PDF, so that the suite and other editors see it in use.
+    const std::string pdf = CompanionPdfPath(m_strFilePath);
+    const int fd = open(pdf.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return;
+    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        close(fd);
+        return;
+    }
+    m_hPdfLock = fd;
+}
+
+bool CORVELImageEditorApp::InitInstance() {
+    m_bCopyFailed = 0;
+    m_cmdInfo.Parse(argc, argv);
+    if (m_cmdInfo.GetCount() < 4) return false;
+    m_strFilePath = *m_cmdInfo.GetArg(0);
+    LockCompanionPdf();
+    m_strTitle = TitleFromPath(m_strFilePath);
+    if (m_strFilePath.empty() || m_cmdInfo.GetArg(1)->empty() || m_cmdInfo.GetArg(2)->empty() ||
+        m_cmdInfo.GetArg(3)->empty())
+        return false;
+    m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
+    if (m_nDocNumber == 9999999) m_nDocNumber = -1;
+    if (m_cmdInfo.GetCount() >= 5) {
+        const std::string& mode = *m_cmdInfo.GetArg(4);
+        if (mode == "p" || mode == "P") {
+            m_bPrintMode = 1;
+            const std::string* settings = m_cmdInfo.GetArg(5);
+            const std::string* copies = m_cmdInfo.GetArg(6);
+            if (settings && copies && !settings->empty() && !copies->empty() &&
+                m_pPrinter->LoadSettingsFile(*settings) == PRINTER_SETTINGS_APPLIED)
+                m_pPrinter->SetCopies(ParseNumber(*copies));
+        }
+    }
+
+    {
+        CPageStore probe(*this);
+        if (!probe.ProbeFile(m_strFilePath, nullptr)) {
+            if (FindSuiteWindow()) ShowMessage(196, 201, MB_OK | MB_ICONERROR);
+            return false;
+        }
+    }
+    m_nProcessId = int(getpid());
+    if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
+        !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
+        theRegistry.Close();
+        return false;
+    }
+    theRegistry.Close();
+    // A trailing separator would double in every temporary name.
+    while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
+
+    CORVELImageEditorDoc::Configure(this, m_nDocNumber);
+    m_pDocManager = new wxDocManager;
+    new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
+                      CLASSINFO(CORVELImageEditorDoc), CLASSINFO(CORVELImageEditorView));
+    m_strWorkCopyPath = MakeTempName(m_strTempPath, m_nProcessId);
+
+    auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
+    SetTopWindow(frame);
+    wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
+    if (!doc) {
+        ShowMessage(183, 0, MB_OK);
+        frame->Destroy();
+        return false;
+    }
+    if (m_bPrintMode) {
+        frame->Hide();
+        static_cast<CORVELImageEditorDoc*>(doc)->PrintDirect();
+        if (m_nExitCode < 0) QuitWithCode(EXIT_CODE_DONE);
+        return true;
+    }
+    doc->SetTitle(wxString::FromUTF8(m_strTitle));
+    frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
+    frame->LoadWindowState();
+    frame->Show(true);
+    frame->Update();
+    return true;
+}
+
+int CORVELImageEditorApp::OnRun() {
+    const int rc = wxApp::OnRun();
+    return m_nExitCode >= 0 ? m_nExitCode : rc;
+}
+
+int CORVELImageEditorApp::OnExit() {
+    if (m_copyThread.joinable()) m_copyThread.join();
+    delete m_pDocManager;
+    m_pDocManager = nullptr;
+    if (m_hPdfLock >= 0) {
+        close(m_hPdfLock);
+        m_hPdfLock = -1;
+    }
+    return wxApp::OnExit();
+}
+
+void CORVELImageEditorApp::QuitWithCode(int exitCode) {
+    m_nExitCode = exitCode;
+    // The loop may not run yet (print mode ends inside start-up).
+    CallAfter([this] { ExitMainLoop(); });
+    ExitMainLoop();
+}
+
+void CORVELImageEditorApp::OnFatalCopyFailure() {
+    ShowMessage(192, 0, MB_OK | MB_ICONHAND);
+    QuitWithCode(EXIT_CODE_NO_WORK_COPY);
+}
+
+CORVELImageEditorDoc* CORVELImageEditorApp::GetFirstDocument() const {
+    if (!m_pDocManager) return nullptr;
+    return wxDynamicCast(m_pDocManager->GetCurrentDocument(), CORVELImageEditorDoc);
+}
+
+CMainFrame* CORVELImageEditorApp::GetMainFrame() const { return wxDynamicCast(GetTopWindow(), CMainFrame); }
+
+void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (m_nExitCode >= 0) return;
+    if (!GetTopWindow() && !m_bPrintMode) {
+        QuitWithCode(EXIT_CODE_NO_WORK_COPY);
+        return;
+    }
+    if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
+        m_bCopyFailureReported = true;
+        ShowMessage(192, 0, MB_OK | MB_ICONHAND);
+        QuitWithCode(EXIT_CODE_NO_WORK_COPY);
+        return;
+    }
+    if (m_bWorkCopyReady || m_bCopyStarted) return;
+    StartCopyThread();
+}
+
+void CORVELImageEditorApp::StartCopyThread() {
+    m_bCopyStarted = 1;
+    m_copyThread = std::thread(&CORVELImageEditorApp::CopyWorkingFile, this, m_strFilePath, m_strWorkCopyPath);
+}
+
+void CORVELImageEditorApp::CopyWorkingFile(std::string source, std::string target) {
+    // The reserved name may have been taken meanwhile: a new one is taken
+    // rather than writing through whatever is there now.
+    bool ok = CopyToNewFile(source, target);
+    if (!ok && errno == EEXIST) {
+        const int fd = CreateTempFile(m_strTempPath, m_nProcessId, target);
+        if (fd >= 0) {
+            close(fd);
+            unlink(target.c_str());
+            ok = CopyToNewFile(source, target);
+        }
+    }
+    if (!ok) {
+        m_bCopyFailed = 1;
+        m_bWorkCopyReady = 1;
+        return;
+    }
+    m_bCopyFailed = 0;
+    // The switch to the copy happens on the UI thread, between page accesses;
+    // only then do editing commands see the copy as ready.
+    CallAfter([this, target] {
+        m_strWorkCopyPath = target;
+        if (CORVELImageEditorDoc* doc = GetFirstDocument(); doc && doc->GetPageStore())
+            doc->GetPageStore()->SetWorkPath(target);
+        else
+            unlink(target.c_str());
+        m_bWorkCopyReady = 1;
+    });
+}

@@ -1,0 +1,107 @@
+// Application object: the command line, the companion PDF lock, the start-up
+// sequence with its failure exits, the background working copy, the idle
+// checks, print mode and shut-down. It holds the process-wide flags the other
+// subsystems test and gives the page store its temporary folder.
+#pragma once
+
+#include "command_line.h"
+#include "page_store_host.h"
+
+#include <wx/app.h>
+#include <wx/docview.h>
+
+#include <atomic>
+#include <memory>
+#include <string>
+#include <thread>
+
+class CMainFrame;
+class CORVELImageEditorDoc;
+class CPrinterSelection;
+
+// Exit codes the suite reads.
+inline constexpr int EXIT_CODE_DONE = 0;            // normal end, print mode done
+inline constexpr int EXIT_CODE_START_FAILED = 1;    // start-up refused (see OnInit)
+inline constexpr int EXIT_CODE_NO_WORK_COPY = 18;   // working copy failed, or no main window
+
+// Document numbers at or above this may not be saved.
+inline constexpr int DOC_NUMBER_NO_SAVE = 10000000;
+
+inline constexpr const char* USER_SETTINGS_KEY = "SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\User Settings";
+inline constexpr const char* TEMP_PATH_VALUE = "ORLIX Temp Path";
+
+class CORVELImageEditorApp : public wxApp, public IPageStoreHost {
+public:
+    CORVELImageEditorApp();
+    ~CORVELImageEditorApp() override;
+
+    bool OnInit() override;
+    int OnRun() override;
+    int OnExit() override;
+
+    // IPageStoreHost.
+    std::string GetTempPath() const override { return m_strTempPath; }
+    int GetProcessId() const override { return m_nProcessId; }
+    void SetWorkCopyReady() override { m_bWorkCopyReady = 1; }
+    void OnFatalCopyFailure() override;
+
+    bool IsPrintMode() const { return m_bPrintMode != 0; }
+    int GetDocNumber() const { return m_nDocNumber; }
+    bool IsWorkCopyReady() const { return m_bWorkCopyReady.load() != 0; }
+    bool IsCopyFailed() const { return m_bCopyFailed.load() != 0; }
+    bool IsCopyStarted() const { return m_bCopyStarted != 0; }
+    bool IsMultiSelect() const { return m_bMultiSelect != 0; }
+    void SetMultiSelect(bool multi) { m_bMultiSelect = multi ? 1 : 0; }
+    bool AreThumbnailsHidden() const { return m_bThumbnailsHidden; }
+    void SetThumbnailsHidden(bool hidden) { m_bThumbnailsHidden = hidden; }
+    int GetThumbTargetPage() const { return m_nThumbTargetPage; }
+    void SetThumbTargetPage(int page) { m_nThumbTargetPage = page; }
+    const std::string& GetFilePath() const { return m_strFilePath; }
+    const std::string& GetWorkCopyPath() const { return m_strWorkCopyPath; }
+    const std::string& GetTitleText() const { return m_strTitle; }
+    bool HoldsPdfLock() const { return m_hPdfLock >= 0; }
+    const std::string& GetProgramFolder() const { return m_strProgramFolder; }
+    CPrinterSelection& GetPrinterSelection() { return *m_pPrinter; }
+    int GetExitCode() const { return m_nExitCode; }
+
+    CORVELImageEditorDoc* GetFirstDocument() const;
+    CMainFrame* GetMainFrame() const;
+
+    // Ends the main loop with this exit code.
+    void QuitWithCode(int exitCode);
+
+private:
+    void OnIdle(wxIdleEvent& event);
+    bool InitInstance();
+    void LockCompanionPdf();
+    void StartCopyThread();
+    // Runs on the worker thread: copies the opened file to the working-copy name.
+    void CopyWorkingFile(std::string source, std::string target);
+
+    int m_bPrintMode = 0;
+    bool m_bThumbnailsHidden = false;
+    int m_nDocNumber = 0;
+    int m_hPdfLock = -1;             // descriptor holding the companion PDF's lock; -1 none
+    int m_bCopyStarted = 0;
+    int m_nProcessId = 0;
+    std::string m_strFilePath;
+    std::string m_strTempPath;
+    std::string m_strWorkCopyPath;
+    std::atomic<int> m_bWorkCopyReady{0};
+    std::atomic<int> m_bCopyFailed{0};
+    int m_bMultiSelect = 0;
+    int m_nThumbTargetPage = -1;
+
+    CArgCommandLineInfo m_cmdInfo;
+    std::string m_strTitle;
+    std::string m_strProgramFolder;
+    std::unique_ptr<CPrinterSelection> m_pPrinter;
+    wxDocManager* m_pDocManager = nullptr;  // owned; deleted in OnExit
+    std::thread m_copyThread;
+    bool m_bCopyFailureReported = false;
+    int m_nExitCode = -1;                   // set by QuitWithCode
+
+    wxDECLARE_EVENT_TABLE();
+};
+
+wxDECLARE_APP(CORVELImageEditorApp);

@@ -1,0 +1,65 @@
+// Document: page store ownership, open, and the close question.
+#include "orvel_doc.h"
+
+#include "command_ids.h"
+#include "message_box.h"
+#include "string_table.h"
+
+#include <wx/utils.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CORVELImageEditorDoc, wxDocument);
+
+namespace {
+
+IPageStoreHost* s_pHost = nullptr;
+int s_nDocNumber = -1;
+constexpr int kDocNumberNoSave = 10000000;
+
+}  // namespace
+
+void CORVELImageEditorDoc::Configure(IPageStoreHost* host, int docNumber) {
+    s_pHost = host;
+    s_nDocNumber = docNumber;
+}
+
+CORVELImageEditorDoc::CORVELImageEditorDoc() { SetTitle(wxString::FromUTF8(LoadStringText(184))); }
+
+CORVELImageEditorDoc::~CORVELImageEditorDoc() = default;
+
+bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
+    if (!s_pHost) return false;
+    auto store = std::make_unique<CPageStore>(*s_pHost);
+    store->SetOriginalPath(path.utf8_string());
+    if (store->LoadDocument() != 0) return false;
+    m_pPageStore = std::move(store);
+    SetFilename(path, true);
+    Modify(false);
+    UpdateAllViews();
+    return true;
+}
+
+bool CORVELImageEditorDoc::IsModified() const { return m_pPageStore && m_pPageStore->IsModified(); }
+
+bool CORVELImageEditorDoc::OnSaveModified() {
+    if (s_nDocNumber >= kDocNumberNoSave) return true;
+    if (IsModified()) {
+        const int answer = ShowMessage(146, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
+        if (answer == IDCANCEL) return false;
+        if (answer == IDYES && m_pCloseHooks) {
+            wxBusyCursor wait;
+            m_pCloseHooks->RunSave();
+        }
+    }
+    if (m_pCloseHooks) {
+        wxBusyCursor wait;
+        m_pCloseHooks->NotifyFormatChangeIfSaved();
+    }
+    return true;
+}
+
+void CORVELImageEditorDoc::PrintDirect() {
+    wxView* view = GetFirstView();
+    if (!view) return;
+    wxCommandEvent event(wxEVT_MENU, ID_FILE_PRINT_DIRECT);
+    view->ProcessEvent(event);
+}

@@ -1,0 +1,44 @@
+// Document: owns the page store and gives the toolkit the open and close
+// protocol. It never serialises itself: pages are read and written only
+// through the page store, and saving is the view's business.
+#pragma once
+
+#include "page_store.h"
+
+#include <wx/docview.h>
+
+#include <memory>
+
+class CORVELImageEditorDoc : public wxDocument {
+public:
+    CORVELImageEditorDoc();
+    ~CORVELImageEditorDoc() override;
+
+    bool OnOpenDocument(const wxString& path) override;
+    // The close question (message 146) and the closing notification.
+    bool OnSaveModified() override;
+    bool IsModified() const override;
+    // The toolkit's own save paths are never used.
+    bool DoSaveDocument(const wxString&) override { return false; }
+
+    CPageStore* GetPageStore() const { return m_pPageStore.get(); }
+    // Sends ID_FILE_PRINT_DIRECT to the first image view (print mode).
+    void PrintDirect();
+
+    // What the document needs of the application: the page store's host and
+    // the suite's document number (10000000 and above: never saved).
+    static void Configure(IPageStoreHost* host, int docNumber);
+    // Hooks of the view that the close protocol calls: its save handler and
+    // the closing notification to the suite (set by the view).
+    struct CloseHooks {
+        virtual ~CloseHooks() = default;
+        virtual void RunSave() = 0;
+        virtual void NotifyFormatChangeIfSaved() = 0;
+    };
+    void SetCloseHooks(CloseHooks* hooks) { m_pCloseHooks = hooks; }
+
+private:
+    std::unique_ptr<CPageStore> m_pPageStore;
+    CloseHooks* m_pCloseHooks = nullptr;  // not owned
+    wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorDoc);
+};

@@ -1,0 +1,481 @@
+// Image view: zoom model and relayout, scrolling, painting from display tiles,
+// page changes, and the working file's removal when the view goes.
+#include "image_view.h"
+
+#include "command_ids.h"
+#include "kit_display.h"
+#include "main_frame.h"
+#include "orvel_doc.h"
+#include "page_store.h"
+#include "screen_metrics.h"
+
+#include <wx/app.h>
+#include <wx/dcclient.h>
+#include <wx/settings.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unistd.h>
+
+wxIMPLEMENT_DYNAMIC_CLASS(CORVELImageEditorView, wxView);
+
+wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
+    EVT_MENU(ID_VIEW_FIT_PAGE, CORVELImageEditorView::OnFitPage)
+    EVT_MENU(ID_VIEW_FIT_WIDTH, CORVELImageEditorView::OnFitWidth)
+    EVT_MENU(ID_VIEW_ACTUAL_SIZE, CORVELImageEditorView::OnActualSize)
+    EVT_MENU(ID_TOOL_ZOOM_IN, CORVELImageEditorView::OnZoomIn)
+    EVT_MENU(ID_TOOL_ZOOM_OUT, CORVELImageEditorView::OnZoomOut)
+    EVT_MENU(ID_VIEW_SMOOTH_DISPLAY, CORVELImageEditorView::OnSmoothDisplay)
+    EVT_UPDATE_UI(ID_VIEW_FIT_PAGE, CORVELImageEditorView::OnUpdateFitPage)
+    EVT_UPDATE_UI(ID_VIEW_FIT_WIDTH, CORVELImageEditorView::OnUpdateFitWidth)
+    EVT_UPDATE_UI(ID_VIEW_ACTUAL_SIZE, CORVELImageEditorView::OnUpdateActualSize)
+    EVT_UPDATE_UI(ID_TOOL_ZOOM_IN, CORVELImageEditorView::OnUpdateZoomIn)
+    EVT_UPDATE_UI(ID_TOOL_ZOOM_OUT, CORVELImageEditorView::OnUpdateZoomOut)
+    EVT_UPDATE_UI(ID_VIEW_SMOOTH_DISPLAY, CORVELImageEditorView::OnUpdateSmoothDisplay)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int TOOL_NONE = 0;
+constexpr int TOOL_ZOOM_IN = 4;
+constexpr int TOOL_ZOOM_OUT = 5;
+
+constexpr float kZoomPresets[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 5.0f};
+constexpr float kMinExplicitZoom = 0.1f;
+constexpr float kMaxZoom = 5.0f;
+// Tiles kept at most (about 1 MiB each); the ones in view are always kept.
+constexpr size_t kMaxTiles = 160;
+
+const wxColour kBackground(221, 221, 221);
+
+// Physical-size extent of the page in screen pixels: w * sx / xres, h * sy / yres.
+struct Extent {
+    float pw = 0, ph = 0;
+};
+
+Extent PhysicalExtent(const CPageImage& image) {
+    const CDisplaySize d = image.GetDisplaySize();
+    return Extent{d.cx, d.cy};
+}
+
+}  // namespace
+
+CORVELImageEditorView::CORVELImageEditorView() = default;
+
+CORVELImageEditorView::~CORVELImageEditorView() {
+    if (m_pCanvas) m_pCanvas->DetachView();
+    // The working copy goes with the view; the original file never does.
+    if (CPageStore* store = GetPageStore()) {
+        const std::string work = store->GetWorkPath();
+        if (!work.empty() && work != store->GetOriginalPath()) unlink(work.c_str());
+    }
+}
+
+bool CORVELImageEditorView::OnCreate(wxDocument* doc, long flags) {
+    if (!wxView::OnCreate(doc, flags)) return false;
+    CMainFrame* frame = GetMainFrame();
+    if (!frame) return false;
+    m_pCanvas = new CImageCanvas(this, frame->GetViewParent());
+    frame->AttachImageView(this, m_pCanvas);
+    SetFrame(frame);
+    Activate(true);
+    return true;
+}
+
+bool CORVELImageEditorView::OnClose(bool deleteWindow) {
+    if (!wxView::OnClose(deleteWindow)) return false;
+    Activate(false);
+    return true;
+}
+
+void CORVELImageEditorView::OnUpdate(wxView*, wxObject*) {
+    if (!m_bInitialUpdateDone) {
+        OnInitialUpdate();
+        return;
+    }
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+void CORVELImageEditorView::OnInitialUpdate() {
+    m_bInitialUpdateDone = true;
+    m_nZoomMode = ZOOM_ACTUAL_SIZE;
+    ApplyZoom(m_fZoom, 0);
+    if (m_pCanvas) m_pCanvas->Scroll(0, 0);
+}
+
+CORVELImageEditorDoc* CORVELImageEditorView::GetImageDocument() const {
+    return wxDynamicCast(GetDocument(), CORVELImageEditorDoc);
+}
+
+CPageStore* CORVELImageEditorView::GetPageStore() const {
+    CORVELImageEditorDoc* doc = GetImageDocument();
+    return doc ? doc->GetPageStore() : nullptr;
+}
+
+CPageImage* CORVELImageEditorView::GetCurrentImage() const {
+    CPageStore* store = GetPageStore();
+    return store ? store->GetPage() : nullptr;
+}
+
+CMainFrame* CORVELImageEditorView::GetMainFrame() const {
+    return wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, CMainFrame);
+}
+
+float CORVELImageEditorView::GetActualSizeFactor() const {
+    const CPageImage* image = GetCurrentImage();
+    if (!image || !image->HasBitmap()) return 1.0f;
+    const CScreenDpi screen = GetScreenDpi();
+    const float xres = image->GetXResolution() > 0 ? float(image->GetXResolution()) : screen.x;
+    const float yres = image->GetYResolution() > 0 ? float(image->GetYResolution()) : screen.y;
+    const float kx = screen.x / xres, ky = screen.y / yres;
+    // With both equal the vertical one is taken.
+    return kx < ky ? kx : ky;
+}
+
+wxSize CORVELImageEditorView::ContentSize(float zoom) const {
+    const CPageImage* image = GetCurrentImage();
+    if (!image || !image->HasBitmap()) return wxSize(0, 0);
+    const Extent e = PhysicalExtent(*image);
+    const float k = GetActualSizeFactor();
+    return wxSize(int(e.pw * zoom / k), int(e.ph * zoom / k));
+}
+
+void CORVELImageEditorView::InvalidateDisplayCache() {
+    m_tiles.clear();
+    m_fCacheZoom = 0.0f;
+    m_pCacheBitmap = nullptr;
+}
+
+void CORVELImageEditorView::ApplyZoom(float zoom, int thumbnailSync) {
+    CPageImage* image = GetCurrentImage();
+    if (!image || !image->HasBitmap() || !m_pCanvas) return;
+    const Extent e = PhysicalExtent(*image);
+    const float k = GetActualSizeFactor();
+    if (m_nZoomMode != ZOOM_EXPLICIT) {
+        wxSize client = m_pCanvas->GetClientSize();
+        const int sb = wxSystemSettings::GetMetric(wxSYS_VSCROLL_X, m_pCanvas);
+        // The area the page may use once scroll bars go away.
+        if (m_pCanvas->IsScrollbarShown(wxVERTICAL)) client.x += sb - 1;
+        if (m_pCanvas->IsScrollbarShown(wxHORIZONTAL)) client.y += sb - 1;
+        float cw = float(client.x), ch = float(client.y);
+        switch (m_nZoomMode) {
+            case ZOOM_ACTUAL_SIZE:
+                zoom = k;
+                break;
+            case ZOOM_FIT_PAGE:
+                zoom = k * std::min((cw - 1) / e.pw, (ch - 1) / e.ph);
+                break;
+            case ZOOM_FIT_WIDTH:
+                if (ch / e.ph < cw / e.pw) cw -= float(sb);
+                zoom = k * cw / e.pw;
+                break;
+            default:
+                zoom = 1.0f;
+                break;
+        }
+    }
+    if (zoom <= 0) zoom = 1.0f;
+    if (m_nZoomMode == ZOOM_EXPLICIT && (zoom < kMinExplicitZoom || zoom > kMaxZoom)) zoom = m_fZoom;
+    if (zoom > kMaxZoom || zoom < 0) zoom = 1.0f;
+
+    const int w = int(e.pw * zoom / k), h = int(e.ph * zoom / k);
+    m_pCanvas->SetScrollRate(1, 1);
+    m_pCanvas->SetVirtualSize(w, h);
+    RecentreForZoom(zoom);
+    InvalidateDisplayCache();
+    m_pCanvas->Refresh(true);
+
+    CMainFrame* frame = GetMainFrame();
+    if (frame && m_nZoomMode == ZOOM_FIT_WIDTH) m_strFitWidthZoomText = frame->GetZoomText();
+    if (frame && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = frame->GetZoomText();
+    if (m_nTool != TOOL_NONE && m_bCancelToolOnLayout) m_nTool = m_nChosenTool = TOOL_NONE;
+    m_bCancelToolOnLayout = 1;
+    (void)thumbnailSync;  // the thumbnail pane re-renders its picture once it exists
+}
+
+void CORVELImageEditorView::RecentreForZoom(float newZoom) {
+    CPageImage* image = GetCurrentImage();
+    if (!image || !m_pCanvas) return;
+    const wxSize client = m_pCanvas->GetClientSize();
+    const int cw = client.x, ch = client.y;
+    // The limit is the new content size (the page at newZoom / k).
+    const wxSize content = ContentSize(newZoom);
+    const wxPoint start = m_pCanvas->GetViewStart();
+    const int cx = (2 * start.x + cw) / 2, cy = (2 * start.y + ch) / 2;
+    const int nx = int(float(cx) / m_fZoom * newZoom), ny = int(float(cy) / m_fZoom * newZoom);
+    int x = nx - cw / 2, y = ny - ch / 2;
+    if (x + cw > content.x) x = content.x - cw;
+    if (x < 0) x = 0;
+    if (y + ch > content.y) y = content.y - ch;
+    if (y < 0) y = 0;
+    m_fZoom = newZoom;
+    if (CMainFrame* frame = GetMainFrame()) frame->ShowZoom(newZoom * 100.0f, m_nZoomMode);
+    m_pCanvas->Scroll(x, y);
+}
+
+void CORVELImageEditorView::SetZoomFromToolbar(float zoom) {
+    if (m_bSelectionShown) {
+        m_bSelectionShown = 0;
+        if (m_pCanvas) m_pCanvas->Refresh();
+    }
+    m_nZoomMode = ZOOM_EXPLICIT;
+    m_bCancelToolOnLayout = 0;
+    ApplyZoom(zoom, 0);
+    if (m_pCanvas) m_pCanvas->Scroll(0, 0);
+}
+
+void CORVELImageEditorView::ZoomStep(bool zoomIn) {
+    float z;
+    if (zoomIn) {
+        if (m_fZoom < kZoomPresets[0]) z = kZoomPresets[1];
+        else if (m_fZoom >= kMaxZoom) z = kMaxZoom;
+        else z = *std::upper_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
+    } else {
+        auto it = std::lower_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
+        z = it == std::begin(kZoomPresets) ? kZoomPresets[0] : *(it - 1);
+    }
+    m_nZoomMode = ZOOM_EXPLICIT;
+    m_bCancelToolOnLayout = 0;
+    if (z != m_fZoom) ApplyZoom(z, 0);
+    if (m_pCanvas) m_pCanvas->Scroll(0, 0);
+}
+
+void CORVELImageEditorView::ScrollToClamped(int x, int y) {
+    if (!m_pCanvas) return;
+    const wxSize virt = m_pCanvas->GetVirtualSize();
+    const wxSize client = m_pCanvas->GetClientSize();
+    // Scroll ranges run 0 .. W - 1 and 0 .. H - 1.
+    const int limX = std::max(0, virt.x - 1 - client.x), limY = std::max(0, virt.y - 1 - client.y);
+    x = std::max(std::min(x, limX), 0);
+    y = std::max(std::min(y, limY), 0);
+    m_pCanvas->Scroll(x, y);
+}
+
+void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
+    CPageStore* store = GetPageStore();
+    if (!store) return;
+    if (index == store->GetCurPage()) {
+        if (pageChanged) *pageChanged = 0;
+        return;
+    }
+    if (pageChanged) *pageChanged = 1;
+    wxBusyCursor wait;
+    store->SelectPage(index, false);
+    ApplyZoom(m_fZoom, 0);
+    if (m_pCanvas) {
+        m_pCanvas->Scroll(0, 0);
+        m_pCanvas->Refresh();
+    }
+}
+
+const wxBitmap* CORVELImageEditorView::Tile(int column, int row) {
+    CPageImage* image = GetCurrentImage();
+    if (!image || !image->HasBitmap()) return nullptr;
+    const int smoothing = m_bNoSmoothing ? 0 : 1;
+    if (m_fCacheZoom != m_fZoom || m_pCacheBitmap != image->GetBitmap() || m_nCacheSmoothing != smoothing) {
+        m_tiles.clear();
+        m_fCacheZoom = m_fZoom;
+        m_pCacheBitmap = image->GetBitmap();
+        m_nCacheSmoothing = smoothing;
+    }
+    const auto key = std::make_pair(column, row);
+    auto it = m_tiles.find(key);
+    if (it != m_tiles.end()) return it->second.get();
+    const wxSize content = ContentSize(m_fZoom);
+    const KitRect part{column * VIEW_TILE_PIXELS, row * VIEW_TILE_PIXELS,
+                       std::min(VIEW_TILE_PIXELS, content.x - column * VIEW_TILE_PIXELS),
+                       std::min(VIEW_TILE_PIXELS, content.y - row * VIEW_TILE_PIXELS)};
+    if (part.IsEmpty()) return nullptr;
+    KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, smoothing ? KIT_DISPLAY_SMOOTH_BITONAL : 0);
+    wxImage rendered;
+    if (KitRenderScaledPart(*image->GetBitmap(), content.x, content.y, part, rendered) != KIT_SUCCESS) return nullptr;
+    if (m_tiles.size() >= kMaxTiles) m_tiles.clear();
+    auto bitmap = std::make_unique<wxBitmap>(rendered);
+    const wxBitmap* result = bitmap.get();
+    m_tiles.emplace(key, std::move(bitmap));
+    return result;
+}
+
+void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
+    if (!m_pCanvas) return;
+    const wxPoint start = m_pCanvas->GetViewStart();
+    const wxSize content = ContentSize(m_fZoom);
+    // The page in client coordinates, and the grey around it.
+    const wxRect page(-start.x, -start.y, content.x, content.y);
+    dc.SetPen(*wxTRANSPARENT_PEN);
+    dc.SetBrush(wxBrush(kBackground));
+    const wxRect client(wxPoint(0, 0), m_pCanvas->GetClientSize());
+    const wxRect area = clip.Intersect(client);
+    if (page.GetRight() + 1 < area.GetRight() + 1)
+        dc.DrawRectangle(std::max(page.GetRight() + 1, area.x), area.y, area.GetRight() + 1 - std::max(page.GetRight() + 1, area.x), area.height);
+    if (page.GetBottom() + 1 < area.GetBottom() + 1)
+        dc.DrawRectangle(area.x, std::max(page.GetBottom() + 1, area.y), area.width, area.GetBottom() + 1 - std::max(page.GetBottom() + 1, area.y));
+    const wxRect visible = area.Intersect(page);
+    if (visible.IsEmpty()) return;
+    // Content pixels of the visible part, and the tiles that cover them.
+    const int x0 = visible.x + start.x, y0 = visible.y + start.y;
+    const int x1 = x0 + visible.width - 1, y1 = y0 + visible.height - 1;
+    for (int row = y0 / VIEW_TILE_PIXELS; row <= y1 / VIEW_TILE_PIXELS; ++row)
+        for (int column = x0 / VIEW_TILE_PIXELS; column <= x1 / VIEW_TILE_PIXELS; ++column)
+            if (const wxBitmap* tile = Tile(column, row))
+                dc.DrawBitmap(*tile, column * VIEW_TILE_PIXELS - start.x, row * VIEW_TILE_PIXELS - start.y);
+}
+
+void CORVELImageEditorView::OnDraw(wxDC* dc) {
+    if (!dc || !m_pCanvas) return;
+    PaintClient(*dc, wxRect(wxPoint(0, 0), m_pCanvas->GetClientSize()));
+}
+
+void CORVELImageEditorView::OnCanvasSize() {
+    if (m_nZoomMode == ZOOM_EXPLICIT || m_nZoomMode == ZOOM_ACTUAL_SIZE) return;
+    ApplyZoom(m_fZoom, 0);
+    if (m_pCanvas) {
+        m_pCanvas->Scroll(0, 0);
+        m_pCanvas->Refresh();
+    }
+}
+
+void CORVELImageEditorView::OnCanvasKey(int keyCode) {
+    if (!m_pCanvas) return;
+    const wxPoint at = m_pCanvas->GetViewStart();
+    const int pageHeight = m_pCanvas->GetClientSize().y;
+    switch (keyCode) {
+        case WXK_RIGHT: ScrollToClamped(at.x + 10, at.y); break;
+        case WXK_LEFT: ScrollToClamped(at.x - 10, at.y); break;
+        case WXK_UP: ScrollToClamped(at.x, at.y - 10); break;
+        case WXK_DOWN: ScrollToClamped(at.x, at.y + 10); break;
+        case WXK_PAGEDOWN: ScrollToClamped(at.x, at.y + pageHeight); break;
+        case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); break;
+        default: break;
+    }
+}
+
+void CORVELImageEditorView::OnCanvasWheel(int rotation, int delta) {
+    if (!m_pCanvas || delta == 0) return;
+    // The scroll view's own step (a hundredth of the page, three lines a
+    // notch) and then the wheel's own delta in pixels: the two add up.
+    const wxSize virt = m_pCanvas->GetVirtualSize();
+    const int notches = rotation / delta;
+    const wxPoint at = m_pCanvas->GetViewStart();
+    ScrollToClamped(at.x, at.y - notches * 3 * std::max(1, virt.y / 100));
+    const wxPoint then = m_pCanvas->GetViewStart();
+    ScrollToClamped(then.x, then.y - rotation);
+}
+
+void CORVELImageEditorView::OnFitPage(wxCommandEvent&) {
+    m_bSelectionShown = 0;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    m_nZoomMode = ZOOM_FIT_PAGE;
+    ApplyZoom(GetActualSizeFactor() * m_fZoom, 0);
+}
+
+void CORVELImageEditorView::OnFitWidth(wxCommandEvent&) {
+    m_bSelectionShown = 0;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    m_nZoomMode = ZOOM_FIT_WIDTH;
+    ApplyZoom(m_fZoom, 0);
+    if (m_pCanvas) m_pCanvas->Scroll(m_pCanvas->GetViewStart().x, 0);
+}
+
+void CORVELImageEditorView::OnActualSize(wxCommandEvent&) {
+    m_bSelectionShown = 0;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    m_nZoomMode = ZOOM_ACTUAL_SIZE;
+    ApplyZoom(m_fZoom, 0);
+    if (m_pCanvas) m_pCanvas->Scroll(0, 0);
+}
+
+void CORVELImageEditorView::OnZoomIn(wxCommandEvent&) {
+    m_bSelectionShown = 0;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    m_nTool = m_nChosenTool = TOOL_ZOOM_IN;
+    ZoomStep(true);
+}
+
+void CORVELImageEditorView::OnZoomOut(wxCommandEvent&) {
+    m_bSelectionShown = 0;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    m_nTool = m_nChosenTool = TOOL_ZOOM_OUT;
+    ZoomStep(false);
+}
+
+void CORVELImageEditorView::OnSmoothDisplay(wxCommandEvent&) {
+    m_bNoSmoothing = m_bNoSmoothing ? 0 : 1;
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+void CORVELImageEditorView::OnUpdateFitPage(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    CMainFrame* frame = GetMainFrame();
+    event.Check(frame ? frame->GetZoomText() == m_strFitPageZoomText : m_nZoomMode == ZOOM_FIT_PAGE);
+}
+
+void CORVELImageEditorView::OnUpdateFitWidth(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    CMainFrame* frame = GetMainFrame();
+    event.Check(frame ? frame->GetZoomText() == m_strFitWidthZoomText : m_nZoomMode == ZOOM_FIT_WIDTH);
+}
+
+void CORVELImageEditorView::OnUpdateActualSize(wxUpdateUIEvent& event) {
+    event.Enable(true);
+    event.Check(m_nZoomMode == ZOOM_ACTUAL_SIZE);
+}
+
+void CORVELImageEditorView::OnUpdateZoomIn(wxUpdateUIEvent& event) { event.Check(m_nTool == TOOL_ZOOM_IN); }
+
+void CORVELImageEditorView::OnUpdateZoomOut(wxUpdateUIEvent& event) { event.Check(m_nTool == TOOL_ZOOM_OUT); }
+
+void CORVELImageEditorView::OnUpdateSmoothDisplay(wxUpdateUIEvent& event) {
+    const CPageImage* image = GetCurrentImage();
+    const bool bilevel = image && image->GetBitsPerPixel() == 1;
+    if (!bilevel) m_bNoSmoothing = 1;
+    event.Enable(bilevel);
+    event.Check(m_bNoSmoothing == 0);
+}
+
+wxBEGIN_EVENT_TABLE(CImageCanvas, wxScrolledCanvas)
+    EVT_PAINT(CImageCanvas::OnPaint)
+    EVT_ERASE_BACKGROUND(CImageCanvas::OnEraseBackground)
+    EVT_SIZE(CImageCanvas::OnSize)
+    EVT_KEY_DOWN(CImageCanvas::OnKeyDown)
+    EVT_MOUSEWHEEL(CImageCanvas::OnMouseWheel)
+wxEND_EVENT_TABLE()
+
+CImageCanvas::CImageCanvas(CORVELImageEditorView* view, wxWindow* parent)
+    : wxScrolledCanvas(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize,
+                       wxHSCROLL | wxVSCROLL | wxFULL_REPAINT_ON_RESIZE | wxWANTS_CHARS),
+      m_pView(view) {
+    SetBackgroundStyle(wxBG_STYLE_PAINT);
+    SetScrollRate(1, 1);
+    // Scrolling is ours (keys, wheel); the window only moves its contents.
+    EnableScrolling(true, true);
+}
+
+void CImageCanvas::OnPaint(wxPaintEvent&) {
+    wxPaintDC dc(this);
+    if (!m_pView) return;
+    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) m_pView->PaintClient(dc, it.GetRect());
+}
+
+void CImageCanvas::OnEraseBackground(wxEraseEvent&) {}
+
+void CImageCanvas::OnSize(wxSizeEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->OnCanvasSize();
+}
+
+void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
+    switch (event.GetKeyCode()) {
+        case WXK_RIGHT: case WXK_LEFT: case WXK_UP: case WXK_DOWN: case WXK_PAGEUP: case WXK_PAGEDOWN:
+            if (m_pView) m_pView->OnCanvasKey(event.GetKeyCode());
+            break;
+        default:
+            event.Skip();
+    }
+}
+
+void CImageCanvas::OnMouseWheel(wxMouseEvent& event) {
+    if (m_pView && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+        m_pView->OnCanvasWheel(event.GetWheelRotation(), event.GetWheelDelta());
+}
