@@ -82,7 +82,9 @@ bool WriteTiff(const std::string& path, const std::vector<TiffPage>& pages) {
                     const uint32_t v = p.sample ? p.sample(x, y, c) : Pattern(x, y, c, p.bps);
                     const size_t bit = (size_t(x) * p.spp + size_t(c)) * p.bps;
                     uint8_t* row = &raster[y * rowBytes];
-                    if (p.bps == 16) {
+                    if (p.bps == 32) {
+                        std::memcpy(row + bit / 8, &v, 4);
+                    } else if (p.bps == 16) {
                         const uint16_t v16 = uint16_t(v);
                         std::memcpy(row + bit / 8, &v16, 2);
                     } else if (p.bps == 8) {
