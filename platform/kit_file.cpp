@@ -21,7 +21,7 @@ std::atomic<int> s_nJ2kOptions{0};
 int SniffFile(const std::string& path, KitContainer& container) {
     const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return KIT_ERR_FILE_NOT_FOUND;
-    uint8_t head[16] = {};
+    uint8_t head[32] = {};
     const ssize_t n = pread(fd, head, sizeof head, 0);
     close(fd);
     if (n <= 0) return KIT_ERR_FILE_FORMAT;
@@ -39,7 +39,8 @@ int SaveSinglePage(const std::string& path, const KitBitmap& bitmap, int format,
         case KitContainer::Jpeg:
             return KitJpegSave(path, bitmap, KitFindFormat(format)->jpegSubsampling, qualityFactor);
         case KitContainer::Jpeg2000:
-            return KitJ2kSave(path, bitmap, format == KIT_FMT_JP2, qualityFactor);
+            // Without the options set, JPEG 2000 pages are written losslessly.
+            return KitJ2kSave(path, bitmap, format == KIT_FMT_JP2, s_nJ2kOptions == 0 ? 2 : qualityFactor);
         case KitContainer::Png: case KitContainer::Bmp: case KitContainer::Gif: case KitContainer::Pnm:
             return KitRasterSave(path, bitmap, KitContainerOf(format));
         default:
