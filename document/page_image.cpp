@@ -123,7 +123,12 @@ int CPageImage::MakeThumbnailBitmap(wxBitmap& out) const {
     if (!m_pBitmap) return -4;
     KitBitmap copy;
     if (KitCopyBitmap(copy, *m_pBitmap) != KIT_SUCCESS) return -4;
-    // The thumbnail is square whatever the page's proportions.
+    // Reduced in grey or colour, so that text pages keep their strokes; the
+    // thumbnail is square whatever the page's proportions.
+    if (copy.bitsPerPixel < 8 || (copy.bitsPerPixel == 8 && !KitIsGray(copy))) {
+        const int rc = KitIsGray(copy) ? KitConvertToGray8(copy) : KitColorResolution(copy, 24, KIT_CR_FULL_COLOR);
+        if (rc != KIT_SUCCESS) return -4;
+    }
     if (KitResize(copy, 100, 100, KIT_RESIZE_BICUBIC) != KIT_SUCCESS) return -4;
     wxImage image;
     if (KitToWxImage(copy, image) != KIT_SUCCESS) return -4;
