@@ -1,0 +1,36 @@
+// Print layout: the sizing rule on image pixels and on a page image.
+#include "print_layout.h"
+
+#include "page_image.h"
+#include "screen_metrics.h"
+
+#include <algorithm>
+#include <cmath>
+
+CPrintSize ComputePrintSize(int imageWidth, int imageHeight, int imageXDpi, int printerYDpi,
+                            int printableWidth, int printableHeight) {
+    if (imageWidth <= 0 || imageHeight <= 0 || imageXDpi <= 0 || printerYDpi <= 0 || printableWidth <= 0 ||
+        printableHeight <= 0)
+        return {};
+    // Doubles throughout: the target of a large page at a low resolution may
+    // not fit an int before it is shrunk to the printable area.
+    const double d = double(printerYDpi) / double(imageXDpi);
+    double tw = std::trunc(double(imageWidth) * d);
+    double th = std::trunc(double(imageHeight) * d);
+    if (tw <= 0 || th <= 0) return {};
+    const double e = double(printableWidth) / tw;
+    const double f = double(printableHeight) / th;
+    if (e < 1.0 || f < 1.0) {
+        const double scale = std::min(e, f);
+        tw = std::trunc(tw * scale);
+        th = std::trunc(th * scale);
+    }
+    return CPrintSize{int(tw), int(th)};
+}
+
+CPrintSize ComputePagePrintSize(const CPageImage& page, int printerYDpi, int printableWidth,
+                                int printableHeight) {
+    const int xDpi = page.GetXResolution() > 0 ? page.GetXResolution() : int(GetScreenDpi().x);
+    return ComputePrintSize(page.GetWidth(), page.GetHeight(), xDpi, printerYDpi, printableWidth,
+                            printableHeight);
+}
