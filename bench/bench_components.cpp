@@ -23,6 +23,9 @@
 namespace {
 
 // Skews in degrees, clockwise positive: -10..+10 with small ones among them.
+// Residuals are searched over the whole range the pages were drawn with, so a
+// page left far from straight counts in full.
+constexpr double kResidualRangeDeg = 12.0;
 constexpr double kSkewsDeg[] = {-10.0, -8.5, -7.0, -5.5, -4.0, -3.0, -2.0, -1.2, -0.6, -0.3, 0.3,
                                 0.6,   1.1,  1.7,  2.5,  3.3,  4.4,  5.6,  6.8,  8.1,  9.2,  10.0};
 
@@ -65,7 +68,7 @@ std::vector<double> MeasureDeskew() {
             int rc = 0;
             ourSeconds += SecondsOf([&] { rc = MfAutoDeskewPage(*page); });
             if (rc != 0) return std::vector<double>{};
-            const double err = std::fabs(synthetic::MeasureSkewDeg(*page));
+            const double err = std::fabs(synthetic::MeasureSkewDeg(*page, kResidualRangeDeg));
             sumErr += err;
             maxErr = std::max(maxErr, err);
             ++pages;
@@ -77,7 +80,7 @@ std::vector<double> MeasureDeskew() {
             KitLoadOptions options;
             KitGetDefaultLoadOptions(options);
             if (rc != 0 || KitLoadPage(out, im, options) < 0 || !ToMeasurable(im)) continue;
-            sumImErr += std::fabs(synthetic::MeasureSkewDeg(im, 4.0));
+            sumImErr += std::fabs(synthetic::MeasureSkewDeg(im, kResidualRangeDeg));
             ++imPages;
         }
     }
