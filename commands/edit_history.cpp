@@ -1,0 +1,260 @@
+// Undo and redo history: recording steps with their private copies, the undo
+// limit, and the exchange of the document's state with a step's on undo and
+// redo. Undo and redo never copy a working file: they swap ownership of it.
+#include "edit_history.h"
+
+#include "message_box.h"
+#include "temp_name.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace {
+
+// Copies all of in to out: a shared-extent clone where the file system offers
+// one, else a kernel copy, else plain reads and writes.
+bool CopyFileContent(int in, int out) {
+    if (ioctl(out, FICLONE, in) == 0) return true;
+    for (;;) {
+        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
+        if (n == 0) return true;
+        if (n > 0) continue;
+        if (errno == EINTR) continue;
+        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
+        break;
+    }
+    char buf[1 << 16];
+    for (;;) {
+        const ssize_t n = read(in, buf, sizeof buf);
+        if (n == 0) return true;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            const ssize_t w = write(out, buf + done, size_t(n - done));
+            if (w < 0 && errno == EINTR) continue;
+            if (w <= 0) return false;
+            done += w;
+        }
+    }
+}
+
+// Copies source to a fresh, exclusively created temporary file; copy names it.
+// Nothing is left on the disk when it fails.
+bool CopyToPrivateFile(const std::string& source, IPageStoreHost& files, std::string& copy) {
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    if (in < 0) return false;
+    std::string path;
+    const int out = CreateTempFile(files.GetTempPath(), files.GetProcessId(), path);
+    if (out < 0) {
+        close(in);
+        return false;
+    }
+    bool ok = CopyFileContent(in, out);
+    close(in);
+    if (close(out) != 0) ok = false;
+    if (!ok) {
+        unlink(path.c_str());
+        return false;
+    }
+    copy = path;
+    return true;
+}
+
+// Moves the bitmap and the edit counter of from into to without copying pixels.
+void MovePicture(CPageImage& from, CPageImage& to) {
+    KitBitmapPtr bitmap = from.Detach();
+    to.CopyFrom(from);  // from holds no bitmap now: only its edit counter is copied
+    to.Attach(std::move(bitmap));
+}
+
+}  // namespace
+
+CHistoryStep::~CHistoryStep() {
+    if (ownedWorkFile.empty()) return;
+    if (store && ownedWorkFile == store->GetOriginalPath()) return;
+    unlink(ownedWorkFile.c_str());
+}
+
+CEditHistory::CEditHistory(IPageStoreHost& files, IHistoryHost& view) : m_files(files), m_view(view) {}
+
+CEditHistory::~CEditHistory() {
+    ClearUndo();
+    ClearRedo();
+}
+
+bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
+                              const std::vector<int>& numbers, std::unique_ptr<IHistoryPayload> payload) {
+    if (kind < STEP_IMAGE || kind > STEP_PAGE_MOVE) return false;
+    if ((kind == STEP_IMAGE && !image) || (kind == STEP_PAGES && !store) ||
+        (kind == STEP_PAGE_MOVE && numbers.size() != 2))
+        return false;
+    auto step = std::make_unique<CHistoryStep>();
+    step->page = page;
+    step->kind = kind;
+    if (image) {
+        step->image = std::make_unique<CPageImage>();
+        if (!step->image->CopyFrom(*image)) return false;
+    }
+    if (store) {
+        step->store = std::make_unique<CPageStore>(m_files);
+        if (!step->store->CopyFrom(*store)) return false;
+        std::string copy;
+        if (!CopyToPrivateFile(store->GetWorkPath(), m_files, copy)) {
+            m_files.OnFatalCopyFailure();
+            return false;
+        }
+        step->store->SetWorkPath(copy);
+        step->ownedWorkFile = copy;
+    }
+    step->numbers = numbers;
+    step->payload = std::move(payload);
+    // The oldest step goes only once the new one is complete: a failed
+    // recording costs nothing that could still be undone.
+    PushUndo(std::move(step));
+    return true;
+}
+
+void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
+    if (m_undo.size() >= HISTORY_UNDO_LIMIT) m_undo.erase(m_undo.begin(), m_undo.end() - (HISTORY_UNDO_LIMIT - 1));
+    m_undo.push_back(std::move(step));
+}
+
+void CEditHistory::PopLastStep() {
+    if (!m_undo.empty()) m_undo.pop_back();
+}
+
+void CEditHistory::RemoveStepsOfKind(int kind) {
+    std::erase_if(m_undo, [kind](const std::unique_ptr<CHistoryStep>& s) { return s->kind == kind; });
+}
+
+void CEditHistory::ClearUndo() { m_undo.clear(); }
+
+void CEditHistory::ClearRedo() { m_redo.clear(); }
+
+void CEditHistory::DiscardRedo() {
+    ClearRedo();
+    m_view.DiscardUndoneSideData();
+}
+
+void CEditHistory::ClearHistory() {
+    ClearUndo();
+    ClearRedo();
+    m_view.DiscardAllSideData();
+}
+
+int CEditHistory::Undo() { return Apply(true); }
+
+int CEditHistory::Redo() { return Apply(false); }
+
+int CEditHistory::Apply(bool undo) {
+    Steps& from = undo ? m_undo : m_redo;
+    if (from.empty()) return HISTORY_EMPTY;
+    CPageStore* store = m_view.GetPageStore();
+    if (!store || !store->GetPage()) return HISTORY_NO_DOCUMENT;
+    CHistoryStep& s = *from.back();
+    auto r = std::make_unique<CHistoryStep>();
+    int rc = HISTORY_DONE;
+    switch (s.kind) {
+        case STEP_IMAGE: rc = ExchangeImage(*store, s, *r, undo); break;
+        case STEP_PAGES: rc = ExchangePages(*store, s, *r); break;
+        case STEP_PAGE_MOVE: rc = MovePage(s, *r, undo); break;
+        default: rc = ApplySide(*store, s, *r, undo); break;
+    }
+    if (rc == HISTORY_STEP_LOST) from.pop_back();
+    if (rc != HISTORY_DONE) return rc;
+    r->page = s.page;
+    r->kind = s.kind;
+    from.pop_back();
+    if (undo)
+        m_redo.push_back(std::move(r));
+    else
+        PushUndo(std::move(r));
+    return HISTORY_DONE;
+}
+
+int CEditHistory::ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo) {
+    const int current = store.GetCurPage();
+    const bool elsewhere = s.page != current;
+    if (elsewhere) {
+        const int rc = store.SelectPage(s.page, true);
+        if (rc != 0) return rc;
+    }
+    CPageImage& page = *store.GetPage();
+    r.image = std::make_unique<CPageImage>();
+    MovePicture(page, *r.image);
+    MovePicture(*s.image, page);
+    page.SetModified(true);
+    if (undo)
+        m_view.MarkFirstStrokesPending(page.GetEditCount());
+    else
+        m_view.MarkAllStrokesBurnt();
+    m_view.ApplyZoom();
+    if (elsewhere) {
+        // Writes the restored page back into the working file on the way.
+        store.SelectPage(current, true);
+        m_view.ApplyZoom();
+    }
+    return HISTORY_DONE;
+}
+
+int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep& r) {
+    int current = store.GetCurPage();
+    // The working file that r takes over holds every change up to now.
+    store.CommitCurrentPage(false, false, {});
+    r.store = std::make_unique<CPageStore>(m_files);
+    if (!r.store->CopyFrom(store)) return HISTORY_NO_MEMORY;
+    if (!store.CopyFrom(*s.store)) {
+        // The fields are assigned before the page copy fails: put them back.
+        store.CopyFrom(*r.store);
+        return HISTORY_NO_MEMORY;
+    }
+    r.ownedWorkFile = r.store->GetWorkPath();
+    s.ownedWorkFile.clear();
+    if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
+    r.numbers = m_view.GetDisplayOrder();
+    // Without a stored order the pages themselves changed (erasing on several
+    // pages): their pictures are rendered afresh in the order shown.
+    m_view.RebuildThumbnailsInOrder(s.numbers.empty() ? r.numbers : s.numbers);
+    if (current >= store.GetPageCount()) current = 0;
+    store.SelectPage(current, true);
+    m_view.SelectThumbnail(current, false);
+    store.SetModified(true);
+    m_view.ApplyZoom();
+    return HISTORY_DONE;
+}
+
+int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {
+    // Undo brings the moved item from its new place back to its old one; redo
+    // moves it again.
+    const int from = undo ? s.numbers[1] : s.numbers[0];
+    const int to = undo ? s.numbers[0] : s.numbers[1];
+    r.numbers = s.numbers;
+    if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
+    const int count = int(m_view.GetDisplayOrder().size());
+    if (from < 0 || to < 0 || from >= count || to >= count) return HISTORY_STEP_LOST;
+    for (int i = from; i < to; ++i) m_view.SwapThumbnails(i, i + 1);
+    for (int i = from; i > to; --i) m_view.SwapThumbnails(i - 1, i);
+    m_view.SelectThumbnail(to, true);
+    m_view.GoToPage(m_view.GetPageAtPosition(to));
+    return HISTORY_DONE;
+}
+
+int CEditHistory::ApplySide(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo) {
+    if (!m_view.ApplySideStep(s.kind, undo, s.payload.get())) {
+        if (s.kind == STEP_PASTE_ADDED || s.kind == STEP_PASTE_DELETED) ShowMessage(156, 184, MB_ICONHAND);
+        return HISTORY_STEP_LOST;
+    }
+    if (s.kind == STEP_STROKE) {
+        if (undo)
+            store.GetPage()->DecEditCount();
+        else
+            store.GetPage()->IncEditCount();
+    }
+    r.payload = std::move(s.payload);
+    return HISTORY_DONE;
+}

@@ -1,0 +1,156 @@
+// Undo and redo history of the image view: two stacks of steps (at most ten
+// undo steps), what each kind of step holds, and the restoration of the
+// document on undo and redo. A page-set step owns a private copy of the working
+// file; every copy the history still owns is deleted with its step.
+#pragma once
+
+#include "page_image.h"
+#include "page_store.h"
+#include "page_store_host.h"
+
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Step kinds.
+inline constexpr int STEP_IMAGE = 0;          // one page's picture changed: a copy of it
+inline constexpr int STEP_PASTE_ADDED = 1;    // a paste window opened; the view keeps it
+inline constexpr int STEP_PAGES = 2;          // the page set changed: a copy of the store and its working file
+inline constexpr int STEP_PASTE_DELETED = 3;  // a paste window removed; the view keeps it
+inline constexpr int STEP_STROKE = 4;         // an eraser stroke; the view keeps it
+inline constexpr int STEP_PAGE_MOVE = 5;      // a thumbnail moved: numbers = [from position, to position]
+
+// The undo stack never holds more steps than this; the redo stack only holds
+// what undo took off it.
+inline constexpr size_t HISTORY_UNDO_LIMIT = 10;
+
+// Results of Undo and Redo. Any other negative value is the page store's code
+// of a page that could not be made current (-3 unreadable, -17 not written
+// back); the step then stays where it was and nothing changed.
+inline constexpr int HISTORY_DONE = 0;
+inline constexpr int HISTORY_EMPTY = 1;          // nothing to undo or redo
+inline constexpr int HISTORY_NO_DOCUMENT = 2;    // no page store or no current page; the step stays
+inline constexpr int HISTORY_STEP_LOST = -30;    // what the step names (paste, stroke, pane position) is gone; it is dropped
+inline constexpr int HISTORY_NO_MEMORY = -31;    // a page or store copy could not be made; the step stays
+
+// What a paste or stroke step carries for the view beyond its kind and page
+// (the windows, bitmaps and strokes themselves live in the view's lists). The
+// step owns it; undo and redo hand it on to the opposite step.
+class IHistoryPayload {
+public:
+    virtual ~IHistoryPayload() = default;
+};
+
+// One step. Everything it points to is its own.
+struct CHistoryStep {
+    CHistoryStep() = default;
+    ~CHistoryStep();  // deletes ownedWorkFile from the disk
+    CHistoryStep(const CHistoryStep&) = delete;
+    CHistoryStep& operator=(const CHistoryStep&) = delete;
+
+    int page = -1;                       // page-store index current when the step was recorded
+    int kind = STEP_IMAGE;
+    std::unique_ptr<CPageImage> image;   // STEP_IMAGE: the picture and its edit counter
+    std::unique_ptr<CPageStore> store;   // STEP_PAGES: the store's bookkeeping and current page
+    std::vector<int> numbers;            // STEP_PAGES: page index per thumbnail position; STEP_PAGE_MOVE: [from, to]
+    std::unique_ptr<IHistoryPayload> payload;
+    // The working file this step owns (the store's working path), or empty
+    // once it was handed to the document. Never the document's original file.
+    std::string ownedWorkFile;
+};
+
+// What only the image view (with its thumbnail pane and side lists) can do.
+// Positions are 0-based places in the thumbnail pane; pages are page-store indexes.
+class IHistoryHost {
+public:
+    virtual ~IHistoryHost() = default;
+    virtual CPageStore* GetPageStore() = 0;   // null: undo and redo do nothing
+    // The relayout that ends every change of the page or the current page
+    // (ApplyZoom at the current zoom), re-rendering the current page's thumbnail.
+    virtual void ApplyZoom() = 0;
+    // Makes the page current as a pick in the thumbnail pane does.
+    virtual void GoToPage(int page) = 0;
+
+    virtual bool AreThumbnailsShown() = 0;
+    virtual void ShowThumbnails() = 0;
+    virtual std::vector<int> GetDisplayOrder() = 0;   // page per position
+    // Lays the pane out in order and renders every picture afresh.
+    virtual void RebuildThumbnailsInOrder(const std::vector<int>& order) = 0;
+    virtual void SwapThumbnails(int first, int second) = 0;
+    virtual int GetPageAtPosition(int position) = 0;
+    // Sets m_nThumbTargetPage to position and selects that item; exclusive
+    // first clears the selection and focus of every item and focuses it.
+    virtual void SelectThumbnail(int position, bool exclusive) = 0;
+
+    // A picture was restored by undo: the first count strokes of the stroke
+    // list (oldest first, whatever their page) are pending again.
+    virtual void MarkFirstStrokesPending(int count) = 0;
+    // A picture was restored by redo: no stroke is pending.
+    virtual void MarkAllStrokesBurnt() = 0;
+    // A paste or stroke step: moves the window with its bitmap, or the stroke,
+    // between the view's lists (undo: takes it back; redo: puts it back) and
+    // repaints. false when what the step refers to is no longer there.
+    virtual bool ApplySideStep(int kind, bool undo, IHistoryPayload* payload) = 0;
+    // The redo branch ended: destroy the undone paste windows and their bitmaps.
+    virtual void DiscardUndoneSideData() = 0;
+    // The history was cleared: destroy every paste window (open, undone and
+    // removed) with its bitmap and empty the current page's paste list.
+    virtual void DiscardAllSideData() = 0;
+};
+
+class CEditHistory {
+public:
+    // files: the temporary folder, the process id and the fatal-copy exit
+    // (message 192, exit code 18). view: the view's side. The destructor uses neither.
+    CEditHistory(IPageStoreHost& files, IHistoryHost& view);
+    ~CEditHistory();  // every step and every private copy it owns goes
+    CEditHistory(const CEditHistory&) = delete;
+    CEditHistory& operator=(const CEditHistory&) = delete;
+
+    // Records a step just before a command changes anything: copies image and
+    // store (the store's working file to a fresh temporary file that the step
+    // owns) and numbers, then pushes it, deleting the oldest step when ten are
+    // held. false and nothing recorded when a copy cannot be made or the step
+    // lacks its data (STEP_IMAGE needs image, STEP_PAGES store, STEP_PAGE_MOVE
+    // two numbers); a failed file copy has also called OnFatalCopyFailure.
+    bool RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
+                    const std::vector<int>& numbers = {}, std::unique_ptr<IHistoryPayload> payload = nullptr);
+
+    bool CanUndo() const { return !m_undo.empty(); }
+    bool CanRedo() const { return !m_redo.empty(); }
+
+    // Deletes the newest undo step without restoring anything (its command failed).
+    void PopLastStep();
+    // Deletes every undo step of kind, keeping the others in order.
+    void RemoveStepsOfKind(int kind);
+    void ClearUndo();
+    void ClearRedo();
+    // Ends the redo branch before a new step is recorded: the redo steps and
+    // the view's undone paste windows go.
+    void DiscardRedo();
+    // Save and export: both stacks and all the view's paste side data go.
+    void ClearHistory();
+
+    // Take the newest step back, or do it again. The view's command handler
+    // holds the wait cursor around the call.
+    int Undo();
+    int Redo();
+
+    using Steps = std::vector<std::unique_ptr<CHistoryStep>>;
+    const Steps& GetUndoSteps() const { return m_undo; }  // oldest first
+    const Steps& GetRedoSteps() const { return m_redo; }
+
+private:
+    int Apply(bool undo);
+    int ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo);
+    int ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep& r);
+    int MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo);
+    int ApplySide(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo);
+    void PushUndo(std::unique_ptr<CHistoryStep> step);
+
+    IPageStoreHost& m_files;
+    IHistoryHost& m_view;
+    Steps m_undo;  // newest at the end
+    Steps m_redo;
+};
