@@ -16,6 +16,7 @@
 #include "temp_name.h"
 
 #include <wx/dcscreen.h>
+#include <wx/printdlg.h>
 #include <wx/image.h>
 
 #include <cerrno>
@@ -28,6 +29,7 @@ wxIMPLEMENT_APP_NO_MAIN(CORVELImageEditorApp);
 
 wxBEGIN_EVENT_TABLE(CORVELImageEditorApp, wxApp)
     EVT_IDLE(CORVELImageEditorApp::OnIdle)
+    EVT_MENU(ID_FILE_PRINT_SETUP, CORVELImageEditorApp::OnFilePrintSetup)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -175,7 +177,10 @@ bool CORVELImageEditorApp::InitInstance() {
     if (m_bPrintMode) {
         frame->Hide();
         static_cast<CORVELImageEditorDoc*>(doc)->PrintDirect();
-        if (m_nExitCode < 0) QuitWithCode(EXIT_CODE_DONE);
+        // A print that did not happen is not reported as done.
+        const CORVELImageEditorView* view = frame->GetImageView();
+        const bool printed = view && view->GetLastPrintResult() == 0;
+        if (m_nExitCode < 0) QuitWithCode(printed ? EXIT_CODE_DONE : EXIT_CODE_PRINT_FAILED);
         return true;
     }
     doc->SetTitle(wxString::FromUTF8(m_strTitle));
@@ -271,4 +276,49 @@ void CORVELImageEditorApp::CopyWorkingFile(std::string source, std::string targe
             unlink(target.c_str());
         m_bWorkCopyReady = 1;
     });
+}
+
+namespace {
+
+// Paper codes of the device mode and the toolkit's paper ids.
+struct PaperMap {
+    int dmPaper;
+    wxPaperSize wx;
+};
+constexpr PaperMap kPapers[] = {
+    {DMPAPER_A4, wxPAPER_A4}, {DMPAPER_LETTER, wxPAPER_LETTER}, {DMPAPER_LEGAL, wxPAPER_LEGAL},
+    {DMPAPER_A3, wxPAPER_A3}, {DMPAPER_A5, wxPAPER_A5},
+};
+
+}  // namespace
+
+wxPrintData CORVELImageEditorApp::GetPrintData() const {
+    wxPrintData data;
+    data.SetPrinterName(wxString::FromUTF8(m_pPrinter->GetQueueName()));
+    data.SetNoCopies(m_pPrinter->GetCopies());
+    data.SetCollate(m_pPrinter->GetCollate());
+    data.SetOrientation(m_pPrinter->GetOrientation() == CPrintOrientation::Landscape ? wxLANDSCAPE : wxPORTRAIT);
+    if (const auto paper = m_pPrinter->GetPaper())
+        for (const PaperMap& p : kPapers)
+            if (PaperForDmPaperSize(p.dmPaper) == paper) data.SetPaperId(p.wx);
+    return data;
+}
+
+void CORVELImageEditorApp::OnFilePrintSetup(wxCommandEvent&) {
+    // The toolkit's print dialog picks the printer and its settings; nothing
+    // is printed from here, and there are no page numbers to pick.
+    wxPrintDialogData dialogData(GetPrintData());
+    dialogData.EnablePageNumbers(false);
+    dialogData.EnableHelp(false);
+    wxPrintDialog dialog(GetTopWindow(), &dialogData);
+    if (dialog.ShowModal() != wxID_OK) return;
+    const wxPrintData& chosen = dialog.GetPrintDialogData().GetPrintData();
+    CDevModeFields fields;
+    fields.deviceName = chosen.GetPrinterName().utf8_string();
+    fields.orientation = chosen.GetOrientation() == wxLANDSCAPE ? CPrintOrientation::Landscape : CPrintOrientation::Portrait;
+    for (const PaperMap& p : kPapers)
+        if (p.wx == chosen.GetPaperId()) fields.paperSize = p.dmPaper;
+    fields.copies = chosen.GetNoCopies();
+    fields.collate = chosen.GetCollate();
+    m_pPrinter->SetBlocks(BuildDevModeBlock(fields), BuildDevNamesBlock("", fields.deviceName, ""));
 }

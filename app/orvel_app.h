@@ -8,6 +8,7 @@
 #include "page_store_host.h"
 
 #include <wx/app.h>
+#include <wx/cmndata.h>
 #include <wx/docview.h>
 
 #include <atomic>
@@ -23,6 +24,7 @@ class CPrinterSelection;
 inline constexpr int EXIT_CODE_DONE = 0;            // normal end, print mode done
 inline constexpr int EXIT_CODE_START_FAILED = 1;    // start-up refused (see OnInit)
 inline constexpr int EXIT_CODE_NO_WORK_COPY = 18;   // working copy failed, or no main window
+inline constexpr int EXIT_CODE_PRINT_FAILED = 2;    // print mode: the job was not printed
 
 // Document numbers at or above this may not be saved.
 inline constexpr int DOC_NUMBER_NO_SAVE = 10000000;
@@ -62,6 +64,8 @@ public:
     bool HoldsPdfLock() const { return m_hPdfLock >= 0; }
     const std::string& GetProgramFolder() const { return m_strProgramFolder; }
     CPrinterSelection& GetPrinterSelection() { return *m_pPrinter; }
+    // The printer selection as the toolkit's print dialogs take it.
+    wxPrintData GetPrintData() const;
     int GetExitCode() const { return m_nExitCode; }
 
     CORVELImageEditorDoc* GetFirstDocument() const;
@@ -72,6 +76,7 @@ public:
 
 private:
     void OnIdle(wxIdleEvent& event);
+    void OnFilePrintSetup(wxCommandEvent& event);
     bool InitInstance();
     void LockCompanionPdf();
     void StartCopyThread();

@@ -10,9 +10,12 @@ static std::string TempNameFor(const std::string& folder, int processId, unsigne
     return folder + "/" + std::to_string(processId) + "ORVELIE" + std::to_string(n);
 }
 
+// True when something (even a dangling link) has the name. A folder that
+// cannot hold the name at all (not a folder, no access) ends the search: the
+// caller's creation then fails with that reason.
 static bool NameTaken(const std::string& path) {
     struct stat st;
-    return lstat(path.c_str(), &st) == 0 || errno != ENOENT;
+    return lstat(path.c_str(), &st) == 0;
 }
 
 std::string MakeTempName(const std::string& folder, int processId) {

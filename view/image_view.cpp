@@ -3,7 +3,12 @@
 #include "image_view.h"
 
 #include "command_ids.h"
+#include "cups_printer.h"
 #include "kit_display.h"
+#include "message_box.h"
+#include "orvel_app.h"
+#include "page_printout.h"
+#include "printer_settings.h"
 #include "main_frame.h"
 #include "orvel_doc.h"
 #include "page_store.h"
@@ -11,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
 
@@ -27,6 +33,9 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_TOOL_ZOOM_IN, CORVELImageEditorView::OnZoomIn)
     EVT_MENU(ID_TOOL_ZOOM_OUT, CORVELImageEditorView::OnZoomOut)
     EVT_MENU(ID_VIEW_SMOOTH_DISPLAY, CORVELImageEditorView::OnSmoothDisplay)
+    EVT_MENU(ID_FILE_PRINT, CORVELImageEditorView::OnFilePrint)
+    EVT_MENU(ID_FILE_PRINT_DIRECT, CORVELImageEditorView::OnFilePrintDirect)
+    EVT_MENU(ID_FILE_PRINT_PREVIEW, CORVELImageEditorView::OnFilePrintPreview)
     EVT_UPDATE_UI(ID_VIEW_FIT_PAGE, CORVELImageEditorView::OnUpdateFitPage)
     EVT_UPDATE_UI(ID_VIEW_FIT_WIDTH, CORVELImageEditorView::OnUpdateFitWidth)
     EVT_UPDATE_UI(ID_VIEW_ACTUAL_SIZE, CORVELImageEditorView::OnUpdateActualSize)
@@ -478,4 +487,54 @@ void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
 void CImageCanvas::OnMouseWheel(wxMouseEvent& event) {
     if (m_pView && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
         m_pView->OnCanvasWheel(event.GetWheelRotation(), event.GetWheelDelta());
+}
+
+namespace {
+
+// Every page of the document, each a private copy released once printed.
+CPrintPageSource PagesOf(CPageStore* store) {
+    CPrintPageSource source;
+    if (!store) return source;
+    source.count = store->GetPageCount();
+    source.getPage = [store](int index) { return store->GetPageCopy(index); };
+    return source;
+}
+
+wxString PrintTitle() { return wxString::FromUTF8(wxGetApp().GetTitleText()); }
+
+}  // namespace
+
+wxPrintout* CORVELImageEditorView::OnCreatePrintout() { return new CPagePrintout(PagesOf(GetPageStore()), PrintTitle()); }
+
+int CORVELImageEditorView::PrintAllPagesDirect() {
+    wxBusyCursor wait;
+    const CPrinterSelection& printer = wxGetApp().GetPrinterSelection();
+    m_nLastPrintResult = PrintPagesToCups(PagesOf(GetPageStore()), printer.GetJobSettings(), wxGetApp().GetTitleText());
+    return m_nLastPrintResult;
+}
+
+void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) { PrintAllPagesDirect(); }
+
+void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
+    wxPrintDialogData data(wxGetApp().GetPrintData());
+    data.SetMinPage(1);
+    data.SetMaxPage(GetPageStore() ? GetPageStore()->GetPageCount() : 1);
+    data.SetFromPage(1);
+    data.SetToPage(data.GetMaxPage());
+    wxPrinter printer(&data);
+    std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
+    if (!printer.Print(GetFrame(), printout.get(), true) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
+        ShowMessageText("The document could not be printed. Check the printer and try again.", "", MB_OK | MB_ICONHAND);
+}
+
+void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
+    wxPrintDialogData data(wxGetApp().GetPrintData());
+    auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &data);
+    if (!preview->IsOk()) {
+        delete preview;
+        return;
+    }
+    auto* frame = new wxPreviewFrame(preview, GetFrame(), PrintTitle());
+    frame->Initialize();
+    frame->Show();
 }

@@ -31,6 +31,7 @@ public:
     void OnDraw(wxDC* dc) override;
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
+    wxPrintout* OnCreatePrintout() override;
 
     // Shown once the document is open: actual size, scrolled to the origin.
     void OnInitialUpdate();
@@ -64,6 +65,11 @@ public:
     wxSize ContentSize(float zoom) const;
     // Drops the display tiles; the next paint renders them afresh.
     void InvalidateDisplayCache();
+    // Prints every page on the application's printer selection without a
+    // dialog (print mode, ID_FILE_PRINT_DIRECT); the result of the last one.
+    int PrintAllPagesDirect();
+    int GetLastPrintResult() const { return m_nLastPrintResult; }
+
     // Paints the client rectangle clip (device pixels) at the scroll origin.
     void PaintClient(wxDC& dc, const wxRect& clip);
 
@@ -75,6 +81,9 @@ private:
     void OnZoomIn(wxCommandEvent& event);
     void OnZoomOut(wxCommandEvent& event);
     void OnSmoothDisplay(wxCommandEvent& event);
+    void OnFilePrint(wxCommandEvent& event);
+    void OnFilePrintDirect(wxCommandEvent& event);
+    void OnFilePrintPreview(wxCommandEvent& event);
     void OnUpdateFitPage(wxUpdateUIEvent& event);
     void OnUpdateFitWidth(wxUpdateUIEvent& event);
     void OnUpdateActualSize(wxUpdateUIEvent& event);
@@ -100,6 +109,7 @@ private:
     float m_fZoom = 1.0f;
     int m_bNoSmoothing = 0;
     bool m_bInitialUpdateDone = false;
+    int m_nLastPrintResult = 0;
     std::string m_strFitWidthZoomText;
     std::string m_strFitPageZoomText;
 

@@ -1,0 +1,175 @@
+// Start-up and shut-down of the real editor: the failure exits, the command
+// line rules, the title, the companion PDF lock, the working copy and its
+// failure, and what is left on disk at the end.
+#include "command_line.h"
+#include "editor_session.h"
+#include "image_view.h"
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "main_frame.h"
+#include "message_box.h"
+#include "orvel_app.h"
+#include "page_store.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+std::string WriteTiff(const std::string& path, int pages, int bpp = 24, int dpi = 300, int format = KIT_FMT_TIFF) {
+    for (int i = 0; i < pages; ++i) {
+        auto page = MakePatternPage(300, 200, bpp, dpi, uint32_t(i + 1));
+        EXPECT_EQ(KitSavePage(path, *page, format, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    return path;
+}
+
+std::string ProgramFolderPath() {
+    const std::string program = ORVEL_PROGRAM;
+    return program.substr(0, program.rfind('/'));
+}
+
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+TEST(CommandLine, TitleAndCompanionRules) {
+    struct Case { const char* path; const char* title; const char* pdf; };
+    const Case cases[] = {
+        {"/docs/scan$0042.tif", "scan.tif", "/docs/scan$0042.pdf"},
+        {"/docs/report$3.tif", "report.tif", "/docs/report$3.pdf"},
+        {"/docs/report.tif", "report.tif", "/docs/report.pdf"},
+        {"/docs/a.b$c", "a.b$c", "/docs/a.pdf"},
+        {"noextension", "noextension", "pdf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TitleFromPath(c.path), c.title) << c.path;
+        EXPECT_EQ(CompanionPdfPath(c.path), c.pdf) << c.path;
+    }
+    CArgCommandLineInfo info;
+    const char* argv[] = {"prog", "-7", "/abs/path.tif", "", "x"};
+    info.Parse(5, argv);
+    ASSERT_EQ(info.GetCount(), 4);
+    EXPECT_EQ(*info.GetArg(0), "7");
+    EXPECT_EQ(*info.GetArg(1), "/abs/path.tif");
+    EXPECT_EQ(*info.GetArg(2), "");
+    EXPECT_EQ(info.GetArg(4), nullptr);
+    EXPECT_EQ(ParseNumber("123abc"), 123);
+    EXPECT_EQ(ParseNumber("abc"), 0);
+}
+
+TEST(Startup, RefusedCommandLinesEndWithoutAWindow) {
+    TestDir config, temp, docs;
+    const std::string doc = WriteTiff(docs.File("doc.tif"), 1);
+    const std::string text = docs.File("notes.tif");
+    WriteFileBytes(text, "plain text, not an image");
+    // The settings store with the temporary folder, written as the suite's installation does.
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config.path(), "XDG_RUNTIME_DIR=" + temp.path()};
+    ASSERT_EQ(RunCommand("XDG_CONFIG_HOME='" + config.path() + "' " + ProgramFolderPath() +
+                         "/orvel-settings set 'SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\User Settings' "
+                         "'ORLIX Temp Path' string '" + temp.path() + "'"), 0);
+    struct Case { std::vector<std::string> args; int exit; };
+    const Case cases[] = {
+        {{doc, "0", "42"}, EXIT_CODE_START_FAILED},
+        {{doc, "", "42", "0"}, EXIT_CODE_START_FAILED},
+        {{doc, "0", "", "0"}, EXIT_CODE_START_FAILED},
+        {{doc, "0", "42", ""}, EXIT_CODE_START_FAILED},
+        {{text, "0", "42", "0"}, EXIT_CODE_START_FAILED},
+        {{docs.File("missing.tif"), "0", "42", "0"}, EXIT_CODE_START_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.size());
+        EXPECT_EQ(RunProgram(c.args, env, 60), c.exit);
+    }
+    // Without the temporary folder's setting nothing starts either.
+    TestDir emptyConfig;
+    EXPECT_EQ(RunProgram({doc, "0", "42", "0"}, {"XDG_CONFIG_HOME=" + emptyConfig.path()}, 60),
+              EXIT_CODE_START_FAILED);
+}
+
+TEST(Startup, OpensShowsTheTitleLocksTheCompanionAndCopiesInTheBackground) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("scan$0042.tif"), 2);
+    const std::string pdf = s.Doc("scan$0042.pdf");
+    WriteFileBytes(pdf, "%PDF-1.4\n");
+    const std::string original = ReadFileBytes(doc);
+    ASSERT_TRUE(s.Open(doc, "9999999"));
+    EXPECT_EQ(s.App().GetDocNumber(), -1);
+    EXPECT_FALSE(s.App().IsPrintMode());
+    EXPECT_EQ(s.App().GetTitleText(), "scan.tif");
+    ASSERT_NE(s.Frame(), nullptr);
+    EXPECT_TRUE(s.Frame()->GetTitle().utf8_string().rfind("scan.tif", 0) == 0);
+    // Nobody else can take the companion PDF's lock while the editor runs.
+    EXPECT_TRUE(s.App().HoldsPdfLock());
+    const int other = open(pdf.c_str(), O_RDWR);
+    ASSERT_GE(other, 0);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    EXPECT_TRUE(s.App().IsCopyStarted());
+    EXPECT_FALSE(s.App().IsCopyFailed());
+    const std::string work = s.Store()->GetWorkPath();
+    EXPECT_EQ(work, s.App().GetWorkCopyPath());
+    EXPECT_EQ(work.rfind(s.Temp() + "/", 0), 0u);
+    EXPECT_EQ(ReadFileBytes(work), original);
+
+    ASSERT_TRUE(s.Close());
+    // The working copy goes, the original stays as it was, the lock is free.
+    EXPECT_FALSE(Exists(work));
+    EXPECT_EQ(ReadFileBytes(doc), original);
+    wxTheApp->OnExit();
+    EXPECT_EQ(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+}
+
+TEST(Startup, ConvertedDocumentsNeedNoCopyThread) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("fax.tif"), 3, 1, 200, KIT_FMT_TIFF_CCITT_G4);
+    ASSERT_TRUE(s.Open(doc));
+    EXPECT_TRUE(s.App().IsWorkCopyReady());
+    ASSERT_TRUE(s.RunUntil([&] { wxTheApp->ProcessIdle(); return true; }));
+    EXPECT_FALSE(s.App().IsCopyStarted());
+    EXPECT_NE(s.Store()->GetWorkPath(), doc);
+    EXPECT_EQ(s.Store()->GetPageCount(), 3);
+}
+
+TEST(Startup, AFailedWorkingCopyShowsMessage192AndEndsWithCode18) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    // A temporary "folder" that is a plain file: no copy can be made in it.
+    const std::string notAFolder = s.Doc("not-a-folder");
+    WriteFileBytes(notAFolder, "x");
+    s.SetTempPathSetting(notAFolder);
+    MessageScript script;
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().GetExitCode() >= 0; }));
+    EXPECT_TRUE(s.App().IsCopyFailed());
+    EXPECT_EQ(s.App().GetExitCode(), EXIT_CODE_NO_WORK_COPY);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, 192);
+    EXPECT_TRUE(Exists(doc));
+}
+
+TEST(Startup, AnUnreadableFileWithTheSuiteRunningShowsMessage196) {
+    EditorSession s;
+    const std::string text = s.Doc("notes.tif");
+    WriteFileBytes(text, "not an image");
+    // The suite's window is the stand-in suite listening in the runtime folder.
+    ChildProcess suite({ProgramFolderPath() + "/orvel-suite", "--seconds", "60"});
+    ASSERT_TRUE(s.RunUntil([] {
+        struct stat st;
+        return stat((std::string(getenv("XDG_RUNTIME_DIR")) + "/NUVFrameClass").c_str(), &st) == 0;
+    }, 10000));
+    MessageScript script;
+    EXPECT_FALSE(s.Open(text));
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, 196);
+    EXPECT_EQ(script.Shown()[0].captionId, 201);
+}
