@@ -5,19 +5,33 @@
 // placement and bar layout in the settings store and guards closing.
 #pragma once
 
+#include "control_bar_store.h"
+
+#include <wx/aui/framemanager.h>
 #include <wx/docview.h>
 
 #include <string>
 #include <vector>
 
 class CORVELImageEditorView;
+class CPaneSplitter;
+class CThumbnailPaneBase;
+class CViewToolBar;
+class wxAuiToolBar;
 class wxSplitterWindow;
+class wxStatusBar;
+struct WindowPlacement;
 
 // Zoom modes (the view's m_nZoomMode values).
 inline constexpr int ZOOM_EXPLICIT = 0;
 inline constexpr int ZOOM_FIT_WIDTH = -1;
 inline constexpr int ZOOM_FIT_PAGE = -2;
 inline constexpr int ZOOM_ACTUAL_SIZE = -3;
+
+// The control-bar records' profile under the settings store's Profile key.
+inline constexpr const char* CONTROL_BARS_PROFILE = "Control Bars State";
+// While closing, the working copy is looked for at this interval.
+inline constexpr int CLOSE_WAIT_INTERVAL_MS = 500;
 
 class CMainFrame : public wxDocParentFrame {
 public:
@@ -31,14 +45,20 @@ public:
     // The zoom last shown, in percent (m_fZoomPercent).
     float GetZoomPercent() const;
     void SetZoomOnView(float zoom);
+    // Gives the keyboard focus to the image view (after Enter in the zoom box).
+    void FocusImageView();
 
     // The window the image view's canvas is created in, and where it is placed.
     wxWindow* GetViewParent();
     void AttachImageView(CORVELImageEditorView* view, wxWindow* canvas);
     CORVELImageEditorView* GetImageView() const;
-    // The thumbnail pane's window while it is shown, else null (filled by the
-    // thumbnail pane; null until it exists).
+    // The thumbnail pane's window while it is shown, else null (null until
+    // the thumbnail pane exists).
     wxWindow* GetThumbnailView() const;
+    CThumbnailPaneBase* GetThumbnailPane() const;
+    // Puts the thumbnail pane (created with GetViewParent() as its parent) in
+    // the left column in place of its placeholder.
+    void AttachThumbnailPane(CThumbnailPaneBase* pane);
     bool AreThumbnailsShown() const;
     void ShowThumbnails();
 
@@ -54,8 +74,58 @@ public:
     void LoadWindowState();
     void SaveWindowState();
 
+    // The bars, by their resource ids (135 standard, 137 zoom, 133 secondary).
+    wxAuiToolBar* GetToolBar(int barId) const;
+    CViewToolBar* GetViewToolBar() const { return m_wndViewToolBar; }
+    wxAuiManager& GetBarManager() { return m_mgr; }
+    bool IsBarShown(int barId) const;
+    // Shows or hides a toolbar or (AFX_IDW_STATUS_BAR) the status bar.
+    void ShowControlBar(int barId, bool show);
+    CPaneSplitter* GetPaneSplitter() const { return m_wndSplitter; }
+
 private:
-    struct Impl;
-    Impl* m_pImpl;  // owned; the toolkit owns the child windows
+    void CreateToolBars();
+    void ShowThumbnailColumn(bool show);
+    // The document's page count through the view, else the pane's item count.
+    int GetPageCount() const;
+    // The frame's bars as control-bar records and back.
+    CRegDockState CollectDockState() const;
+    void ApplyDockState(const CRegDockState& state);
+
+    void OnViewBar(wxCommandEvent& event);
+    void OnUpdateViewBar(wxUpdateUIEvent& event);
+    void OnViewThumbnails(wxCommandEvent& event);
+    void OnUpdateViewThumbnails(wxUpdateUIEvent& event);
+    void OnHelpContents(wxCommandEvent& event);
+    void OnUpdateHelpContents(wxUpdateUIEvent& event);
+    void OnSelectAllPages(wxCommandEvent& event);
+    void OnUpdateSelectAllPages(wxUpdateUIEvent& event);
+    void OnAppExit(wxCommandEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnHelpKey(wxHelpEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnMove(wxMoveEvent& event);
+    void RememberNormalRect();
+    void ApplyPlacement(const WindowPlacement& placement);
+    // Takes the page order, the first selected item and the multiple selection
+    // from the pane before it is hidden.
+    void RememberPaneState();
+
+    wxAuiManager m_mgr;                         // lays the bars out around the splitter
+    wxStatusBar* m_wndStatusBar = nullptr;      // owned by the toolkit
+    int m_bThumbnailsShown = 1;
+    CPaneSplitter* m_wndSplitter = nullptr;     // owned by the toolkit
+    wxAuiToolBar* m_wndToolBar = nullptr;       // 135, owned by the toolkit
+    CViewToolBar* m_wndViewToolBar = nullptr;   // 137, owned by the toolkit
+    wxAuiToolBar* m_wndSecondToolBar = nullptr; // 133, owned by the toolkit
+    std::vector<int> m_pageOrder;               // page indices in display order
+    int m_bThumbResetPending = 0;
+    int m_nRememberedItem = 0;
+
+    CORVELImageEditorView* m_pView = nullptr;   // not owned (the document's view)
+    wxRect m_rcNormal;                          // screen pixels while neither maximised nor minimised
+    bool m_bClosing = false;                    // the close protocol is waiting
+
+    wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();
 };

@@ -1,0 +1,545 @@
+// Main frame: window creation, bar and pane commands, the page order kept
+// while the thumbnail pane is hidden, window state in the settings store and
+// the close protocol.
+#include "main_frame.h"
+
+#include "command_ids.h"
+#include "frame_settings.h"
+#include "help.h"
+#include "image_view.h"
+#include "orvel_app.h"
+#include "page_store.h"
+#include "pane_splitter.h"
+#include "resource_bundle.h"
+#include "string_table.h"
+#include "thumbnail_pane.h"
+#include "toolbar_loader.h"
+#include "view_toolbar.h"
+
+#include <wx/aui/auibar.h>
+#include <wx/display.h>
+#include <wx/evtloop.h>
+#include <wx/menu.h>
+#include <wx/settings.h>
+#include <wx/statusbr.h>
+#include <wx/utils.h>
+
+#include <algorithm>
+#include <tuple>
+
+namespace {
+
+// Ids of the four dock bars in the control-bar records (the sides of the frame).
+inline constexpr uint32_t DOCKBAR_TOP = 0xE81B;
+inline constexpr uint32_t DOCKBAR_LEFT = 0xE81C;
+inline constexpr uint32_t DOCKBAR_RIGHT = 0xE81D;
+inline constexpr uint32_t DOCKBAR_BOTTOM = 0xE81E;
+
+struct DockSide {
+    uint32_t barId;
+    int direction;  // wxAUI_DOCK_*
+};
+const DockSide kDockSides[] = {
+    {DOCKBAR_TOP, wxAUI_DOCK_TOP},
+    {DOCKBAR_LEFT, wxAUI_DOCK_LEFT},
+    {DOCKBAR_RIGHT, wxAUI_DOCK_RIGHT},
+    {DOCKBAR_BOTTOM, wxAUI_DOCK_BOTTOM},
+};
+
+uint32_t DockBarOf(int direction) {
+    for (const DockSide& side : kDockSides)
+        if (side.direction == direction) return side.barId;
+    return DOCKBAR_TOP;
+}
+
+bool IsDockBarId(uint32_t barId) {
+    for (const DockSide& side : kDockSides)
+        if (side.barId == barId) return true;
+    return false;
+}
+
+int DirectionOf(uint32_t dockBarId) {
+    for (const DockSide& side : kDockSides)
+        if (side.barId == dockBarId) return side.direction;
+    return wxAUI_DOCK_TOP;
+}
+
+// The toolbars in creation order: layout and bar id, bitmap strips, caption.
+const ToolbarResource kStandardBar{IDR_TOOLBAR_STANDARD, 142, 155, 154, 139};
+const ToolbarResource kZoomBar{IDR_TOOLBAR_ZOOM, 143, 157, 156, 134};
+const ToolbarResource kSecondaryBar{IDR_TOOLBAR_SECONDARY, 140, 153, 152, 141};
+
+int BarOfCommand(int commandId) {
+    switch (commandId) {
+        case ID_VIEW_STANDARD_TOOLBAR: return IDR_TOOLBAR_STANDARD;
+        case ID_VIEW_ZOOM_TOOLBAR: return IDR_TOOLBAR_ZOOM;
+        case ID_VIEW_SECONDARY_TOOLBAR: return IDR_TOOLBAR_SECONDARY;
+        default: return AFX_IDW_STATUS_BAR;
+    }
+}
+
+int32_t MetricOrZero(wxSystemMetric metric) { return std::max(0, wxSystemSettings::GetMetric(metric)); }
+
+DockScreenMetrics CurrentScreenMetrics() {
+    const wxSize screen = wxGetDisplaySize();
+    return {screen.x, screen.y, MetricOrZero(wxSYS_FRAMESIZE_X), MetricOrZero(wxSYS_FRAMESIZE_Y),
+            MetricOrZero(wxSYS_CAPTION_Y)};
+}
+
+}  // namespace
+
+wxIMPLEMENT_CLASS(CMainFrame, wxDocParentFrame);
+
+wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
+    EVT_MENU(ID_VIEW_STANDARD_TOOLBAR, CMainFrame::OnViewBar)
+    EVT_MENU(ID_VIEW_ZOOM_TOOLBAR, CMainFrame::OnViewBar)
+    EVT_MENU(ID_VIEW_SECONDARY_TOOLBAR, CMainFrame::OnViewBar)
+    EVT_MENU(ID_VIEW_STATUS_PANE, CMainFrame::OnViewBar)
+    EVT_UPDATE_UI(ID_VIEW_STANDARD_TOOLBAR, CMainFrame::OnUpdateViewBar)
+    EVT_UPDATE_UI(ID_VIEW_ZOOM_TOOLBAR, CMainFrame::OnUpdateViewBar)
+    EVT_UPDATE_UI(ID_VIEW_SECONDARY_TOOLBAR, CMainFrame::OnUpdateViewBar)
+    EVT_UPDATE_UI(ID_VIEW_STATUS_PANE, CMainFrame::OnUpdateViewBar)
+    EVT_MENU(ID_VIEW_THUMBNAILS, CMainFrame::OnViewThumbnails)
+    EVT_UPDATE_UI(ID_VIEW_THUMBNAILS, CMainFrame::OnUpdateViewThumbnails)
+    EVT_MENU(ID_HELP_CONTENTS, CMainFrame::OnHelpContents)
+    EVT_UPDATE_UI(ID_HELP_CONTENTS, CMainFrame::OnUpdateHelpContents)
+    EVT_MENU(ID_EDIT_SELECT_ALL_PAGES, CMainFrame::OnSelectAllPages)
+    EVT_UPDATE_UI(ID_EDIT_SELECT_ALL_PAGES, CMainFrame::OnUpdateSelectAllPages)
+    EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+    EVT_HELP(wxID_ANY, CMainFrame::OnHelpKey)
+    EVT_SIZE(CMainFrame::OnSize)
+    EVT_MOVE(CMainFrame::OnMove)
+wxEND_EVENT_TABLE()
+
+CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
+    : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 768),
+                       wxDEFAULT_FRAME_STYLE | wxMAXIMIZE) {
+    // Without the bundle the frame has no menu bar and texts show as numbers.
+    LoadResourceLayouts(wxGetApp().GetProgramFolder());
+    if (wxMenuBar* menuBar = LoadResourceMenuBar(IDR_MAINFRAME)) SetMenuBar(menuBar);
+    const wxIcon icon = LoadResourceIcon(IDR_MAINFRAME);
+    if (icon.IsOk()) SetIcon(icon);
+
+    m_mgr.SetManagedWindow(this);
+    m_wndSplitter = new CPaneSplitter(this);
+    m_mgr.AddPane(m_wndSplitter, wxAuiPaneInfo().Name("panes").CenterPane().PaneBorder(false));
+    CreateToolBars();
+    // AFX_IDW_STATUS_BAR names the bar in the records; the toolkit takes no window id above 32766.
+    m_wndStatusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY);
+    const int stretch[] = {-1};
+    m_wndStatusBar->SetStatusWidths(1, stretch);
+    m_mgr.Update();
+    m_rcNormal = GetRect();
+    // Bound after the document frame's own close handler, so this one runs first.
+    Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
+}
+
+CMainFrame::~CMainFrame() { m_mgr.UnInit(); }
+
+void CMainFrame::CreateToolBars() {
+    const auto makeBar = [this](const ToolbarResource& resource) {
+        auto* bar = new wxAuiToolBar(this, resource.layoutId, wxDefaultPosition, wxDefaultSize, FRAME_TOOLBAR_STYLE);
+        LoadToolbarButtons(*bar, resource, [](const ToolbarLayoutItem&) {});
+        return bar;
+    };
+    m_wndToolBar = makeBar(kStandardBar);
+    m_wndViewToolBar = new CViewToolBar(this, this);
+    m_wndViewToolBar->LoadToolBar();
+    m_wndSecondToolBar = makeBar(kSecondaryBar);
+    int position = 0;
+    for (const auto& [bar, resource] : {std::pair<wxAuiToolBar*, ToolbarResource>{m_wndToolBar, kStandardBar},
+                                        {m_wndViewToolBar, kZoomBar},
+                                        {m_wndSecondToolBar, kSecondaryBar}}) {
+        m_mgr.AddPane(bar, wxAuiPaneInfo()
+                               .Name(wxString::Format("%d", resource.layoutId))
+                               .Caption(wxString::FromUTF8(LoadStringText(resource.captionStringId)))
+                               .ToolbarPane()
+                               .Top()
+                               .Row(0)
+                               .Position(position++)
+                               .Gripper()
+                               .Resizable(false));
+    }
+    m_mgr.GetPane(m_wndSecondToolBar).Hide();
+}
+
+// ---- Zoom box -------------------------------------------------------------
+
+void CMainFrame::ShowZoom(float percent, int mode) { m_wndViewToolBar->SetZoomText(percent, mode); }
+
+std::string CMainFrame::GetZoomText() const { return m_wndViewToolBar->GetZoomText(); }
+
+float CMainFrame::GetZoomPercent() const { return m_wndViewToolBar->GetZoomPercent(); }
+
+void CMainFrame::SetZoomOnView(float zoom) {
+    if (CORVELImageEditorView* view = GetImageView()) view->SetZoomFromToolbar(zoom);
+}
+
+void CMainFrame::FocusImageView() {
+    wxWindow* canvas = m_wndSplitter->GetViewWindow();
+    if (GetImageView() && canvas)
+        canvas->SetFocus();
+    else
+        SetFocus();
+}
+
+// ---- Panes ----------------------------------------------------------------
+
+wxWindow* CMainFrame::GetViewParent() { return m_wndSplitter; }
+
+void CMainFrame::AttachImageView(CORVELImageEditorView* view, wxWindow* canvas) {
+    m_pView = view;
+    m_wndSplitter->SetViewWindow(canvas);
+}
+
+CORVELImageEditorView* CMainFrame::GetImageView() const {
+    if (!m_pView || !m_docManager) return m_pView;
+    // The view goes with its document; only a view the documents still hold counts.
+    for (wxDocument* doc : m_docManager->GetDocumentsVector())
+        for (wxView* view : doc->GetViewsVector())
+            if (view == m_pView) return m_pView;
+    return nullptr;
+}
+
+wxWindow* CMainFrame::GetThumbnailView() const {
+    return m_wndSplitter->IsThumbnailColumnShown() ? GetThumbnailPane() : nullptr;
+}
+
+CThumbnailPaneBase* CMainFrame::GetThumbnailPane() const { return m_wndSplitter->GetThumbnailPane(); }
+
+void CMainFrame::AttachThumbnailPane(CThumbnailPaneBase* pane) { m_wndSplitter->SetThumbnailPane(pane); }
+
+bool CMainFrame::AreThumbnailsShown() const { return m_bThumbnailsShown != 0; }
+
+void CMainFrame::ShowThumbnails() {
+    m_bThumbnailsShown = 1;
+    ShowThumbnailColumn(true);
+}
+
+void CMainFrame::ShowThumbnailColumn(bool show) { m_wndSplitter->ShowThumbnailColumn(show, m_nRememberedItem); }
+
+int CMainFrame::GetPageCount() const {
+    if (CORVELImageEditorView* view = GetImageView())
+        if (CPageStore* store = view->GetPageStore()) return store->GetPageCount();
+    const CThumbnailPaneBase* pane = GetThumbnailPane();
+    return pane ? pane->GetItemCount() : 0;
+}
+
+void CMainFrame::RememberPaneState() {
+    if (CThumbnailPaneBase* pane = GetThumbnailPane()) {
+        pane->GetDisplayOrder(m_pageOrder);
+        m_nRememberedItem = pane->GetFirstSelectedItem();
+        wxGetApp().SetMultiSelect(pane->GetSelectedItemCount() >= 2);
+        return;
+    }
+    // Without the pane the pages stand in their plain order, the current one selected.
+    const int count = GetPageCount();
+    m_pageOrder.resize(size_t(count));
+    for (int i = 0; i < count; ++i) m_pageOrder[size_t(i)] = i;
+    CORVELImageEditorView* view = GetImageView();
+    CPageStore* store = view ? view->GetPageStore() : nullptr;
+    m_nRememberedItem = store ? store->GetCurPage() : (count > 0 ? 0 : -1);
+    wxGetApp().SetMultiSelect(false);
+}
+
+void CMainFrame::GetPageOrder(std::vector<int>& order) const {
+    order.insert(order.end(), m_pageOrder.begin(), m_pageOrder.end());
+}
+
+void CMainFrame::RemoveFromPageOrder(int position) {
+    if (position < 0 || size_t(position) >= m_pageOrder.size()) return;
+    const int removed = m_pageOrder[size_t(position)];
+    m_pageOrder.erase(m_pageOrder.begin() + position);
+    for (int& page : m_pageOrder)
+        if (page >= removed) --page;
+}
+
+int CMainFrame::GetRememberedPage() const {
+    if (m_nRememberedItem < 0 || size_t(m_nRememberedItem) >= m_pageOrder.size()) return -1;
+    return m_pageOrder[size_t(m_nRememberedItem)];
+}
+
+int CMainFrame::GetRememberedItem() const { return m_nRememberedItem; }
+
+void CMainFrame::SetRememberedItem(int item) { m_nRememberedItem = item; }
+
+void CMainFrame::SetThumbResetPending() { m_bThumbResetPending = 1; }
+
+// ---- Bars -----------------------------------------------------------------
+
+wxAuiToolBar* CMainFrame::GetToolBar(int barId) const {
+    switch (barId) {
+        case IDR_TOOLBAR_STANDARD: return m_wndToolBar;
+        case IDR_TOOLBAR_ZOOM: return m_wndViewToolBar;
+        case IDR_TOOLBAR_SECONDARY: return m_wndSecondToolBar;
+        default: return nullptr;
+    }
+}
+
+bool CMainFrame::IsBarShown(int barId) const {
+    if (barId == AFX_IDW_STATUS_BAR) return m_wndStatusBar->IsShown();
+    wxAuiToolBar* bar = GetToolBar(barId);
+    // The manager's pane list is not const-qualified; reading it changes nothing.
+    return bar && const_cast<wxAuiManager&>(m_mgr).GetPane(bar).IsShown();
+}
+
+void CMainFrame::ShowControlBar(int barId, bool show) {
+    if (barId == AFX_IDW_STATUS_BAR) {
+        m_wndStatusBar->Show(show);
+        SendSizeEvent();
+        return;
+    }
+    if (wxAuiToolBar* bar = GetToolBar(barId)) {
+        m_mgr.GetPane(bar).Show(show);
+        m_mgr.Update();
+    }
+}
+
+CRegDockState CMainFrame::CollectDockState() const {
+    auto& mgr = const_cast<wxAuiManager&>(m_mgr);
+    CRegDockState state;
+    const wxSize screen = wxGetDisplaySize();
+    state.m_nScreenWidth = screen.x;
+    state.m_nScreenHeight = screen.y;
+
+    struct Docked {
+        int row;
+        int position;
+        uint32_t barId;
+    };
+    std::vector<std::pair<int, Docked>> docked;  // dock direction and place
+    std::vector<CControlBarInfo> bars;
+    for (wxAuiToolBar* bar : {m_wndToolBar, static_cast<wxAuiToolBar*>(m_wndViewToolBar), m_wndSecondToolBar}) {
+        const wxAuiPaneInfo& pane = mgr.GetPane(bar);
+        CControlBarInfo info;
+        info.m_nBarId = uint32_t(bar->GetId());
+        info.m_bVisible = pane.IsShown() ? 1 : 0;
+        info.m_bFloating = pane.IsFloating() ? 1 : 0;
+        const int direction = pane.dock_direction;
+        info.m_bHorizontal =
+            info.m_bFloating || direction == wxAUI_DOCK_TOP || direction == wxAUI_DOCK_BOTTOM ? 1 : 0;
+        info.m_bDocking = 1;
+        info.m_nRecentDockBarId = DockBarOf(direction);
+        info.m_ptRecentFloat = {pane.floating_pos.x, pane.floating_pos.y};
+        if (info.m_bFloating) {
+            const wxPoint at = pane.frame ? pane.frame->GetPosition() : pane.floating_pos;
+            info.m_ptPosition = {at.x, at.y};
+        } else {
+            // Docked: the bar's place in the frame's client area (pixels).
+            const wxRect rect = bar->GetRect();
+            info.m_ptPosition = {rect.x, rect.y};
+            info.m_rcRecentDock = {rect.x, rect.y, rect.GetRight() + 1, rect.GetBottom() + 1};
+            docked.push_back({direction, {pane.dock_row, pane.dock_pos, info.m_nBarId}});
+        }
+        bars.push_back(info);
+    }
+    // The dock bars list their bars row by row, rows separated by 0.
+    std::sort(docked.begin(), docked.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first, a.second.row, a.second.position) < std::tie(b.first, b.second.row, b.second.position);
+    });
+    for (const DockSide& side : kDockSides) {
+        CControlBarInfo dock;
+        dock.m_nBarId = side.barId;
+        dock.m_bDockBar = true;
+        dock.m_bHorizontal = side.direction == wxAUI_DOCK_TOP || side.direction == wxAUI_DOCK_BOTTOM ? 1 : 0;
+        int row = -1;
+        for (const auto& [direction, place] : docked) {
+            if (direction != side.direction) continue;
+            if (row >= 0 && place.row != row) dock.m_barIds.push_back(0);
+            row = place.row;
+            dock.m_barIds.push_back(place.barId);
+        }
+        state.m_arrBarInfo.push_back(dock);
+    }
+    state.m_arrBarInfo.insert(state.m_arrBarInfo.end(), bars.begin(), bars.end());
+    CControlBarInfo status;
+    status.m_nBarId = AFX_IDW_STATUS_BAR;
+    status.m_bVisible = m_wndStatusBar->IsShown() ? 1 : 0;
+    state.m_arrBarInfo.push_back(status);
+    return state;
+}
+
+void CMainFrame::ApplyDockState(const CRegDockState& state) {
+    // Rows and places along each side come from the dock bars' lists.
+    struct Place {
+        int row = 0;
+        int position = 0;
+    };
+    std::vector<std::pair<uint32_t, Place>> places;
+    for (const CControlBarInfo& info : state.m_arrBarInfo) {
+        if (!IsDockBarId(info.m_nBarId)) continue;
+        Place place;
+        for (const uint32_t id : info.m_barIds) {
+            if (id == 0) {
+                ++place.row;
+                place.position = 0;
+                continue;
+            }
+            places.push_back({id, place});
+            ++place.position;
+        }
+    }
+    for (const CControlBarInfo& info : state.m_arrBarInfo) {
+        if (!CRegDockState::IsLoaded(info)) continue;
+        if (info.m_nBarId == AFX_IDW_STATUS_BAR) {
+            m_wndStatusBar->Show(info.m_bVisible != 0);
+            continue;
+        }
+        wxAuiToolBar* bar = GetToolBar(int(info.m_nBarId));
+        if (!bar) continue;  // a bar this frame no longer has
+        wxAuiPaneInfo& pane = m_mgr.GetPane(bar);
+        if (info.m_bFloating) {
+            pane.Float().FloatingPosition(wxPoint(info.m_ptPosition.x, info.m_ptPosition.y));
+        } else {
+            Place place;
+            for (const auto& [id, at] : places)
+                if (id == info.m_nBarId) place = at;
+            pane.Dock().Direction(DirectionOf(info.m_nRecentDockBarId)).Layer(0).Row(place.row).Position(place.position);
+        }
+        pane.Show(info.m_bVisible != 0);
+    }
+    SendSizeEvent();
+    m_mgr.Update();
+}
+
+// ---- Window state ---------------------------------------------------------
+
+void CMainFrame::RememberNormalRect() {
+    if (!IsMaximized() && !IsIconized()) m_rcNormal = GetRect();
+}
+
+void CMainFrame::OnSize(wxSizeEvent& event) {
+    RememberNormalRect();
+    event.Skip();
+}
+
+void CMainFrame::OnMove(wxMoveEvent& event) {
+    RememberNormalRect();
+    event.Skip();
+}
+
+void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
+    const DockRect& r = placement.rcNormalPosition;
+    wxRect rect(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    // A record from another screen may lie outside this one: keep the window reachable.
+    const wxRect screen = wxDisplay(wxDisplay::GetFromWindow(this) == wxNOT_FOUND ? 0u
+                                                                                 : unsigned(wxDisplay::GetFromWindow(this)))
+                              .GetClientArea();
+    if (rect.width > 0 && rect.height > 0) {
+        rect.width = std::min(rect.width, screen.width);
+        rect.height = std::min(rect.height, screen.height);
+        rect.x = std::clamp(rect.x, screen.x, screen.GetRight() + 1 - rect.width);
+        rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
+        Maximize(false);
+        SetSize(rect);
+        m_rcNormal = rect;
+    }
+    // A window closed minimised opens normally.
+    Maximize(placement.showCmd == SW_SHOWMAXIMIZED);
+}
+
+void CMainFrame::LoadWindowState() {
+    WindowPlacement placement;
+    if (LoadWindowPlacement(placement)) ApplyPlacement(placement);
+    if (GetPageCount() == 1) {
+        RememberPaneState();
+        m_bThumbnailsShown = 0;
+        ShowThumbnailColumn(false);
+    }
+    CRegDockState state;
+    state.LoadState(CONTROL_BARS_PROFILE, CurrentScreenMetrics());
+    ApplyDockState(state);
+}
+
+void CMainFrame::SaveWindowState() {
+    CollectDockState().SaveState(CONTROL_BARS_PROFILE);
+    WindowPlacement placement;
+    placement.showCmd = IsMaximized() ? SW_SHOWMAXIMIZED : IsIconized() ? SW_SHOWMINIMIZED : SW_SHOWNORMAL;
+    placement.rcNormalPosition = {m_rcNormal.x, m_rcNormal.y, m_rcNormal.GetRight() + 1, m_rcNormal.GetBottom() + 1};
+    const bool shown = m_wndSplitter->IsThumbnailColumnShown();
+    SaveFrameSettings(placement, shown, uint32_t(std::max(0, m_wndSplitter->GetThumbnailWidth())));
+}
+
+// ---- Commands -------------------------------------------------------------
+
+void CMainFrame::OnViewBar(wxCommandEvent& event) {
+    const int barId = BarOfCommand(event.GetId());
+    ShowControlBar(barId, !IsBarShown(barId));
+}
+
+void CMainFrame::OnUpdateViewBar(wxUpdateUIEvent& event) { event.Check(IsBarShown(BarOfCommand(event.GetId()))); }
+
+void CMainFrame::OnViewThumbnails(wxCommandEvent&) {
+    CORVELImageEditorView* view = GetImageView();
+    if (view) view->SetSelectionShown(false);
+    const bool shown = m_wndSplitter->IsThumbnailColumnShown();
+    m_bThumbnailsShown = shown ? 0 : 1;
+    if (shown) RememberPaneState();
+    ShowThumbnailColumn(!shown);
+    if (!shown && m_bThumbResetPending) {
+        if (CThumbnailPaneBase* pane = GetThumbnailPane()) pane->ResetDisplayOrder();
+        m_bThumbResetPending = 0;
+    }
+    // Fit modes refit to the new width.
+    if (view) view->ApplyZoom(GetZoomPercent() / 100.0f, 0);
+}
+
+void CMainFrame::OnUpdateViewThumbnails(wxUpdateUIEvent& event) { event.Check(m_wndSplitter->IsThumbnailColumnShown()); }
+
+void CMainFrame::OnHelpContents(wxCommandEvent&) { ShowHelpTopic(HELP_TOPIC_CONTENTS); }
+
+void CMainFrame::OnUpdateHelpContents(wxUpdateUIEvent& event) { event.Enable(true); }
+
+void CMainFrame::OnSelectAllPages(wxCommandEvent&) {
+    CThumbnailPaneBase* pane = GetThumbnailPane();
+    if (pane && m_wndSplitter->IsThumbnailColumnShown()) {
+        pane->GetDisplayOrder(m_pageOrder);
+        m_nRememberedItem = pane->GetFirstSelectedItem();
+        pane->SelectAllItems();
+    }
+    wxGetApp().SetMultiSelect(true);
+}
+
+void CMainFrame::OnUpdateSelectAllPages(wxUpdateUIEvent& event) {
+    CThumbnailPaneBase* pane = GetThumbnailPane();
+    // Without the pane there is nothing to select.
+    if (!pane || !m_wndSplitter->IsThumbnailColumnShown()) {
+        event.Enable(false);
+        return;
+    }
+    // While the pane is visible the kept order and item follow it.
+    pane->GetDisplayOrder(m_pageOrder);
+    m_nRememberedItem = pane->GetFirstSelectedItem();
+    event.Enable(GetPageCount() >= 2 && pane->GetSelectedItemCount() < pane->GetItemCount());
+}
+
+void CMainFrame::OnAppExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnClose(wxCloseEvent& event) {
+    if (m_bClosing) {
+        // A second request while the first one waits: the first one closes.
+        if (event.CanVeto()) event.Veto();
+        return;
+    }
+    m_bClosing = true;
+    {
+        wxBusyCursor wait;
+        // The working copy is being made in the background; closing waits for
+        // it while the window goes on answering.
+        while (!wxGetApp().IsWorkCopyReady()) {
+            wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+            if (loop)
+                loop->DispatchTimeout(CLOSE_WAIT_INTERVAL_MS);
+            else
+                wxMilliSleep(CLOSE_WAIT_INTERVAL_MS);
+        }
+        SaveWindowState();
+    }
+    m_bClosing = false;
+    // Then the document frame's own handling: the save question, destruction.
+    event.Skip();
+}
+
+void CMainFrame::OnHelpKey(wxHelpEvent&) {
+    // F1 outside the dialogs does nothing.
+}
