@@ -20,6 +20,7 @@
 #include <wx/image.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,6 +91,14 @@ CORVELImageEditorApp::~CORVELImageEditorApp() {
 }
 
 bool CORVELImageEditorApp::OnInit() {
+    // A toolkit assertion must never stop a user with a box of its own. The
+    // command identifiers are the suite's documented values, some above the
+    // 16-bit range the toolkit asks portable code to keep to; that one is expected.
+    wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
+        if (msg == "invalid itemid value") return;
+        std::fprintf(stderr, "assertion %s:%d %s %s\n", file.utf8_str().data(), line, cond.utf8_str().data(),
+                     msg.utf8_str().data());
+    });
     m_strProgramFolder = ProgramFolder();
     // Without the bundle start-up goes on; texts then show as their numbers.
     LoadResourceBundle(m_strProgramFolder);

@@ -30,4 +30,4 @@ const std::string& BenchDir();
 #define ORVEL_BENCH_CAT2(a, b) a##b
 #define ORVEL_BENCH_CAT(a, b) ORVEL_BENCH_CAT2(a, b)
 // ORVEL_FIGURES({"name1", "name2"}, [] { ...; return std::vector<double>{v1, v2}; });
-#define ORVEL_FIGURES(names, fn) static BenchRegistrar ORVEL_BENCH_CAT(s_bench_, __LINE__)(names, fn)
+#define ORVEL_FIGURES(names, ...) static BenchRegistrar ORVEL_BENCH_CAT(s_bench_, __LINE__)(names, __VA_ARGS__)

@@ -461,9 +461,15 @@ CImageCanvas::CImageCanvas(CORVELImageEditorView* view, wxWindow* parent)
     EnableScrolling(true, true);
 }
 
+// The frame may go first: the view then stops using its canvas.
+CImageCanvas::~CImageCanvas() {
+    if (m_pView) m_pView->OnCanvasDestroyed();
+}
+
 void CImageCanvas::OnPaint(wxPaintEvent&) {
     wxPaintDC dc(this);
     if (!m_pView) return;
+    ++m_pView->m_nPaintCount;
     for (wxRegionIterator it(GetUpdateRegion()); it; ++it) m_pView->PaintClient(dc, it.GetRect());
 }
 

@@ -69,6 +69,8 @@ public:
     // dialog (print mode, ID_FILE_PRINT_DIRECT); the result of the last one.
     int PrintAllPagesDirect();
     int GetLastPrintResult() const { return m_nLastPrintResult; }
+    // Paints of the canvas so far (the first one ends start-up for a person).
+    int GetPaintCount() const { return m_nPaintCount; }
 
     // Paints the client rectangle clip (device pixels) at the scroll origin.
     void PaintClient(wxDC& dc, const wxRect& clip);
@@ -93,6 +95,7 @@ private:
 
     friend class CImageCanvas;
     void OnCanvasSize();
+    void OnCanvasDestroyed() { m_pCanvas = nullptr; }
     void OnCanvasKey(int keyCode);
     void OnCanvasWheel(int rotation, int delta);
 
@@ -110,6 +113,7 @@ private:
     int m_bNoSmoothing = 0;
     bool m_bInitialUpdateDone = false;
     int m_nLastPrintResult = 0;
+    int m_nPaintCount = 0;
     std::string m_strFitWidthZoomText;
     std::string m_strFitPageZoomText;
 
@@ -128,6 +132,7 @@ private:
 class CImageCanvas : public wxScrolledCanvas {
 public:
     CImageCanvas(CORVELImageEditorView* view, wxWindow* parent);
+    ~CImageCanvas() override;
     void DetachView() { m_pView = nullptr; }
 
 private:
