@@ -136,19 +136,6 @@ int CPageImage::MakeThumbnailBitmap(wxBitmap& out) const {
     return out.IsOk() ? 1 : -4;
 }
 
-template <typename Op>
-int CPageImage::Guarded(Op op, int successResult) {
-    try {
-        const int rc = op();
-        if (rc == successResult) m_bModified = 1;
-        return rc;
-    } catch (...) {
-        // The bitmap may be partly changed: the caller restores it from its undo step.
-        ReportUnexpectedFault();
-        return 0;
-    }
-}
-
 int CPageImage::ToBilevel() {
     return Guarded([this] {
         if (!m_pBitmap) return -10;

@@ -3,6 +3,7 @@
 // counter), and the page-level image operations with their result codes.
 #pragma once
 
+#include "fault_report.h"
 #include "kit_bitmap.h"
 
 class wxBitmap;
@@ -112,6 +113,19 @@ private:
     KitBitmapPtr m_pBitmap;
     int m_bModified = 0;
 };
+
+template <typename Op>
+int CPageImage::Guarded(Op op, int successResult) {
+    try {
+        const int rc = op();
+        if (rc == successResult) m_bModified = 1;
+        return rc;
+    } catch (...) {
+        // The bitmap may be partly changed: the caller restores it from its undo step.
+        ReportUnexpectedFault();
+        return 0;
+    }
+}
 
 // Turns a kit bitmap into a toolkit bitmap at its own pixel size (paste
 // windows). 1 on success; 0 for an unsupported depth or a null bitmap.

@@ -4,7 +4,6 @@
 // wrapper of platform/. Success (0) marks the page modified.
 #include "page_image.h"
 
-#include "fault_report.h"
 #include "kit_color.h"
 #include "mf_deskew.h"
 #include "mf_docenhance.h"
@@ -13,20 +12,6 @@
 namespace {
 
 constexpr int DEPTH_RULE_FAILED = -10;
-
-// Library calls get the catch-all of every page operation: an unexpected
-// fault is reported (message 174) and gives 0; 0 from the call is success.
-template <typename Call>
-int RunLibraryCall(CPageImage& page, Call call) {
-    try {
-        const int rc = call(*page.GetBitmap());
-        if (rc == 0) page.SetModified(true);
-        return rc;
-    } catch (...) {
-        ReportUnexpectedFault();
-        return 0;
-    }
-}
 
 }  // namespace
 
@@ -40,7 +25,7 @@ bool CPageImage::PrepareForLibrary() {
 
 int CPageImage::AutoDeskew() {
     if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [](KitBitmap& page) { return MfAutoDeskewPage(page); });
+    return Guarded([&] { return MfAutoDeskewPage(*m_pBitmap); }, 0);
 }
 
 int CPageImage::DeskewByAngle(float angleDegrees) {
@@ -48,31 +33,31 @@ int CPageImage::DeskewByAngle(float angleDegrees) {
     // The library takes tenths of a degree; the float product keeps whole
     // tenths whole (0.7f * 10 is 7, not 6.99...) before the truncation.
     const float angleTenths = angleDegrees * 10.0f;
-    return RunLibraryCall(*this, [angleTenths](KitBitmap& page) { return MfRotatePage(page, angleTenths); });
+    return Guarded([&] { return MfRotatePage(*m_pBitmap, angleTenths); }, 0);
 }
 
 int CPageImage::EnhanceDocA(int strength) {
     if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [strength](KitBitmap& page) { return MfEnhanceDocPage(page, MfDocMode::A, strength); });
+    return Guarded([&] { return MfEnhanceDocPage(*m_pBitmap, MfDocMode::A, strength); }, 0);
 }
 
 int CPageImage::EnhanceDocB(int strength) {
     if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [strength](KitBitmap& page) { return MfEnhanceDocPage(page, MfDocMode::B, strength); });
+    return Guarded([&] { return MfEnhanceDocPage(*m_pBitmap, MfDocMode::B, strength); }, 0);
 }
 
 int CPageImage::EnhanceDocC(int strength) {
     if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [strength](KitBitmap& page) { return MfEnhanceDocPage(page, MfDocMode::C, strength); });
+    return Guarded([&] { return MfEnhanceDocPage(*m_pBitmap, MfDocMode::C, strength); }, 0);
 }
 
 int CPageImage::EnhanceDocCombined() {
     if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [](KitBitmap& page) { return MfEnhanceDocPage(page, MfDocMode::Combined, 0); });
+    return Guarded([&] { return MfEnhanceDocPage(*m_pBitmap, MfDocMode::Combined, 0); }, 0);
 }
 
 int CPageImage::EnhancePhoto(int scene) {
     // A page already at 24 bits is not converted, so a refused call leaves it unmarked.
     if (!m_pBitmap || (m_pBitmap->bitsPerPixel != 24 && ToColor24() != 1)) return DEPTH_RULE_FAILED;
-    return RunLibraryCall(*this, [scene](KitBitmap& page) { return MfEnhancePhotoPage(page, scene); });
+    return Guarded([&] { return MfEnhancePhotoPage(*m_pBitmap, scene); }, 0);
 }
