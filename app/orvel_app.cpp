@@ -4,6 +4,7 @@
 
 #include "command_ids.h"
 #include "fault_report.h"
+#include "file_replace.h"
 #include "image_view.h"
 #include "main_frame.h"
 #include "message_box.h"
@@ -35,8 +36,7 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-// Copies source to an exclusively created target; the kernel copies (or
-// shares extents) where the file system allows.
+// Copies source to an exclusively created target.
 bool CopyToNewFile(const std::string& source, const std::string& target) {
     const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) return false;
@@ -45,37 +45,7 @@ bool CopyToNewFile(const std::string& source, const std::string& target) {
         close(in);
         return false;
     }
-    bool ok = true;
-    bool kernelCopy = true;
-    for (;;) {
-        if (kernelCopy) {
-            const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-            if (n > 0) continue;
-            if (n == 0) break;
-            if (errno == EINTR) continue;
-            if (errno == EXDEV || errno == ENOSYS || errno == EINVAL || errno == EOPNOTSUPP) {
-                kernelCopy = false;
-                continue;
-            }
-            ok = false;
-            break;
-        }
-        char buf[1 << 16];
-        const ssize_t n = read(in, buf, sizeof buf);
-        if (n == 0) break;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            ok = false;
-            break;
-        }
-        for (ssize_t done = 0; done < n && ok;) {
-            const ssize_t w = write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) ok = false;
-            else done += w;
-        }
-        if (!ok) break;
-    }
+    bool ok = CopyFileContent(in, out);
     close(in);
     if (close(out) != 0) ok = false;
     if (!ok) unlink(target.c_str());

@@ -3,6 +3,7 @@
 // redo. Undo and redo never copy a working file: they swap ownership of it.
 #include "edit_history.h"
 
+#include "file_replace.h"
 #include "message_box.h"
 #include "temp_name.h"
 
@@ -13,35 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-// Copies all of in to out: a shared-extent clone where the file system offers
-// one, else a kernel copy, else plain reads and writes.
-bool CopyFileContent(int in, int out) {
-    if (ioctl(out, FICLONE, in) == 0) return true;
-    for (;;) {
-        const ssize_t n = copy_file_range(in, nullptr, out, nullptr, size_t(1) << 30, 0);
-        if (n == 0) return true;
-        if (n > 0) continue;
-        if (errno == EINTR) continue;
-        if (errno != EXDEV && errno != ENOSYS && errno != EINVAL && errno != EOPNOTSUPP) return false;
-        break;
-    }
-    char buf[1 << 16];
-    for (;;) {
-        const ssize_t n = read(in, buf, sizeof buf);
-        if (n == 0) return true;
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
-    }
-}
 
 // Copies source to a fresh, exclusively created temporary file; copy names it.
 // Nothing is left on the disk when it fails.

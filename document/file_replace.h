@@ -21,5 +21,9 @@ bool ReplaceFileAtomically(const std::string& source, const std::string& target,
 // one file system, else an atomic copy). The temporary file is gone afterwards.
 bool MoveFileOver(const std::string& temporary, const std::string& target, int processId);
 
+// Copies all of in to out (both open, out empty): a shared-extent clone where
+// the file system offers one, else a kernel copy, else plain reads and writes.
+bool CopyFileContent(int in, int out);
+
 // Folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);
