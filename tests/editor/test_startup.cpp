@@ -173,3 +173,20 @@ TEST(Startup, AnUnreadableFileWithTheSuiteRunningShowsMessage196) {
     EXPECT_EQ(script.Shown()[0].textId, 196);
     EXPECT_EQ(script.Shown()[0].captionId, 201);
 }
+
+TEST(Startup, ClosingRightAwayWaitsForTheWorkingCopy) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 2);
+    const std::string original = ReadFileBytes(doc);
+    ASSERT_TRUE(s.Open(doc));
+    // No idle moment yet: the copy has not even started.
+    ASSERT_FALSE(s.App().IsCopyStarted());
+    const std::string work = s.App().GetWorkCopyPath();
+    ASSERT_TRUE(s.Close());
+    // The frame went only once the copy was in place; the view then removed it.
+    EXPECT_TRUE(s.App().IsCopyStarted());
+    EXPECT_TRUE(s.App().IsWorkCopyReady());
+    EXPECT_FALSE(s.App().IsCopyFailed());
+    EXPECT_FALSE(Exists(work));
+    EXPECT_EQ(ReadFileBytes(doc), original);
+}
