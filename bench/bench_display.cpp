@@ -30,8 +30,10 @@ double RebuildRatio(int bpp) {
     const double ours = MedianMs(9, [&] { KitRenderScaled(page, kFitWidth, kFitHeight, image); });
     KitPixPtr pix = KitToPix(page, KitPixForm::Natural);
     const double lept = MedianMs(9, [&] {
-        // Leptonica's own reduction: grey scaling for bilevel, area mapping for colour.
-        PIX* scaled = pixScaleToSize(pix.get(), kFitWidth, kFitHeight);
+        // Leptonica's own display reductions: grey scaling of a bilevel page
+        // (as the view smooths it), area mapping of a colour page.
+        PIX* scaled = bpp == 1 ? pixScaleToGray(pix.get(), float(kFitWidth) / float(page.width))
+                               : pixScaleToSize(pix.get(), kFitWidth, kFitHeight);
         pixDestroy(&scaled);
     });
     return ours / lept;
