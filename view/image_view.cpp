@@ -16,6 +16,7 @@
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
+#include <wx/dcmemory.h>
 #include <wx/print.h>
 #include <wx/settings.h>
 #include <wx/utils.h>
@@ -53,8 +54,8 @@ constexpr int TOOL_ZOOM_OUT = 5;
 constexpr float kZoomPresets[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 5.0f};
 constexpr float kMinExplicitZoom = 0.1f;
 constexpr float kMaxZoom = 5.0f;
-// Tiles kept at most (about 1 MiB each); the ones in view are always kept.
-constexpr size_t kMaxTiles = 160;
+// Tiles kept at most (up to 16 MiB each): a full view needs four at most.
+constexpr size_t kMaxTiles = 16;
 
 const wxColour kBackground(221, 221, 221);
 
@@ -278,7 +279,12 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
     }
 }
 
-const wxBitmap* CORVELImageEditorView::Tile(int column, int row) {
+struct CORVELImageEditorView::CDisplayTile {
+    wxBitmap bitmap;
+    wxMemoryDC dc;
+};
+
+CORVELImageEditorView::CDisplayTile* CORVELImageEditorView::Tile(int column, int row) {
     CPageImage* image = GetCurrentImage();
     if (!image || !image->HasBitmap()) return nullptr;
     const int smoothing = m_bNoSmoothing ? 0 : 1;
@@ -300,9 +306,14 @@ const wxBitmap* CORVELImageEditorView::Tile(int column, int row) {
     wxImage rendered;
     if (KitRenderScaledPart(*image->GetBitmap(), content.x, content.y, part, rendered) != KIT_SUCCESS) return nullptr;
     if (m_tiles.size() >= kMaxTiles) m_tiles.clear();
-    auto bitmap = std::make_unique<wxBitmap>(rendered);
-    const wxBitmap* result = bitmap.get();
-    m_tiles.emplace(key, std::move(bitmap));
+    // Drawn once into a screen-format bitmap, so that every later repaint is a
+    // plain copy rather than a conversion of the image's pixels.
+    auto tile = std::make_unique<CDisplayTile>();
+    tile->bitmap.Create(rendered.GetWidth(), rendered.GetHeight(), 24);
+    tile->dc.SelectObject(tile->bitmap);
+    tile->dc.DrawBitmap(wxBitmap(rendered), 0, 0);
+    CDisplayTile* result = tile.get();
+    m_tiles.emplace(key, std::move(tile));
     return result;
 }
 
@@ -326,9 +337,17 @@ void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
     const int x0 = visible.x + start.x, y0 = visible.y + start.y;
     const int x1 = x0 + visible.width - 1, y1 = y0 + visible.height - 1;
     for (int row = y0 / VIEW_TILE_PIXELS; row <= y1 / VIEW_TILE_PIXELS; ++row)
-        for (int column = x0 / VIEW_TILE_PIXELS; column <= x1 / VIEW_TILE_PIXELS; ++column)
-            if (const wxBitmap* tile = Tile(column, row))
-                dc.DrawBitmap(*tile, column * VIEW_TILE_PIXELS - start.x, row * VIEW_TILE_PIXELS - start.y);
+        for (int column = x0 / VIEW_TILE_PIXELS; column <= x1 / VIEW_TILE_PIXELS; ++column) {
+            CDisplayTile* tile = Tile(column, row);
+            if (!tile) continue;
+            // Only the part of the tile in the damaged area is copied.
+            const wxRect tileRect(column * VIEW_TILE_PIXELS, row * VIEW_TILE_PIXELS, tile->bitmap.GetWidth(),
+                                  tile->bitmap.GetHeight());
+            const wxRect part = tileRect.Intersect(wxRect(x0, y0, visible.width, visible.height));
+            if (part.IsEmpty()) continue;
+            dc.Blit(part.x - start.x, part.y - start.y, part.width, part.height, &tile->dc, part.x - tileRect.x,
+                    part.y - tileRect.y);
+        }
 }
 
 void CORVELImageEditorView::OnDraw(wxDC* dc) {

@@ -20,7 +20,7 @@ class CImageCanvas;
 class wxBitmap;
 
 // Display tiles are this many screen pixels square.
-inline constexpr int VIEW_TILE_PIXELS = 512;
+inline constexpr int VIEW_TILE_PIXELS = 2048;
 
 class CORVELImageEditorView : public wxView {
 public:
@@ -99,8 +99,10 @@ private:
     void OnCanvasKey(int keyCode);
     void OnCanvasWheel(int rotation, int delta);
 
-    // One tile of the page at the cached zoom, rendered on first use.
-    const wxBitmap* Tile(int column, int row);
+    // One tile of the page at the cached zoom, rendered on first use, kept
+    // selected in a memory context so that a repaint is a plain copy.
+    struct CDisplayTile;
+    CDisplayTile* Tile(int column, int row);
 
     CImageCanvas* m_pCanvas = nullptr;   // owned by the toolkit (child of the frame's splitter)
     int m_bSelectionShown = 0;
@@ -118,7 +120,7 @@ private:
     std::string m_strFitPageZoomText;
 
     // Display cache: tiles of the current page at m_fCacheZoom.
-    std::map<std::pair<int, int>, std::unique_ptr<wxBitmap>> m_tiles;
+    std::map<std::pair<int, int>, std::unique_ptr<CDisplayTile>> m_tiles;
     float m_fCacheZoom = 0.0f;
     const void* m_pCacheBitmap = nullptr;  // the page bitmap the tiles show
     int m_nCacheSmoothing = -1;
