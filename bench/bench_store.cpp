@@ -3,6 +3,7 @@
 // conversion against tiffcp, and peak memory while visiting a large document.
 #include "figure.h"
 
+#include "bench_pages.h"
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "page_store.h"
@@ -20,8 +21,6 @@
 
 namespace {
 
-constexpr int kA4Width = 2480, kA4Height = 3508;
-
 class BenchHost : public IPageStoreHost {
 public:
     explicit BenchHost(std::string temp) : m_temp(std::move(temp)) { std::filesystem::create_directories(m_temp); }
@@ -33,37 +32,6 @@ public:
 private:
     std::string m_temp;
 };
-
-KitBitmapPtr ColourPage(uint32_t seed) {
-    auto b = std::make_unique<KitBitmap>();
-    KitAllocBitmap(*b, kA4Width, kA4Height, 24, false);
-    b->xResolution = b->yResolution = 300;
-    for (int y = 0; y < b->height; ++y) {
-        uint8_t* row = b->Row(y);
-        for (size_t x = 0; x < b->bytesPerRow; ++x) row[x] = uint8_t(x * 7 + size_t(y) * 3 + seed);
-    }
-    return b;
-}
-
-// A bilevel page of text-like lines: word-sized black bars on white.
-KitBitmapPtr TextPage(uint32_t seed) {
-    auto b = std::make_unique<KitBitmap>();
-    KitAllocBitmap(*b, kA4Width, kA4Height, 1, true);
-    b->xResolution = b->yResolution = 300;
-    b->palette = {KitRgbQuad{255, 255, 255, 0}, KitRgbQuad{0, 0, 0, 0}};
-    uint32_t r = seed * 2654435761u + 1;
-    auto next = [&r] { r ^= r << 13; r ^= r >> 17; r ^= r << 5; return r; };
-    for (int line = 300; line + 30 < kA4Height - 300; line += 50) {
-        for (int x = 250; x < kA4Width - 250;) {
-            const int word = 40 + int(next() % 160);
-            for (int y = line; y < line + 28; ++y)
-                for (int xx = x; xx < std::min(x + word, kA4Width - 250); ++xx)
-                    if ((next() & 7) != 0) b->Row(y)[xx >> 3] |= uint8_t(0x80 >> (xx & 7));
-            x += word + 25;
-        }
-    }
-    return b;
-}
 
 // A document of n copies of page, written once and reused by every figure.
 std::string Document(const std::string& name, int n, const KitBitmap& page, int format) {
@@ -101,7 +69,7 @@ void Touch(CPageStore& s) { s.GetPage()->GetBitmap()->Row(0)[0] ^= 1; s.GetPage(
 }  // namespace
 
 ORVEL_FIGURES(std::vector<std::string>({"read_vs_memcpy"}), [] {
-    auto page = ColourPage(1);
+    auto page = BenchColourPage(1);
     const std::string doc = Document("read1.tif", 1, *page, KIT_FMT_TIFF);
     OpenStore s(doc, BenchDir() + "/t-read");
     const double read = MedianMs(15, [&] { s.store.SelectPage(0, true); });
@@ -109,7 +77,7 @@ ORVEL_FIGURES(std::vector<std::string>({"read_vs_memcpy"}), [] {
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
-    auto page = ColourPage(2);
+    auto page = BenchColourPage(2);
     const std::string one = Document("writeback1.tif", 1, *page, KIT_FMT_TIFF);
     const std::string many = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
     OpenStore a(one, BenchDir() + "/t-wb1");
@@ -126,7 +94,7 @@ ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {
-    auto page = TextPage(3);
+    auto page = BenchTextPage(3);
     const std::string doc = Document("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
     const std::string out = BenchDir() + "/tiffcp-out.tif";
     const std::string cmd = "tiffcp -c none '" + doc + "' '" + out + "'";
@@ -149,7 +117,7 @@ ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"visit_200_rss_ratio"}), [] {
-    auto page = ColourPage(4);
+    auto page = BenchColourPage(4);
     const size_t pageBytes = page->pixels.size();
     const std::string doc = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
     page.reset();

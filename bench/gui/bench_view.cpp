@@ -3,6 +3,7 @@
 // start to the first paint of page 0.
 #include "figure.h"
 
+#include "bench_pages.h"
 #include "editor_session.h"
 #include "image_view.h"
 #include "kit_file.h"
@@ -21,20 +22,9 @@
 
 namespace {
 
-constexpr int kA4Width = 2480, kA4Height = 3508;
-
-KitBitmap A4Page(int bpp) {
-    KitBitmap b;
-    KitAllocBitmap(b, kA4Width, kA4Height, bpp, false);
-    b.xResolution = b.yResolution = 300;
-    for (int y = 0; y < b.height; ++y)
-        for (size_t x = 0; x < b.bytesPerRow; ++x) b.Row(y)[x] = uint8_t((x * 13 + size_t(y) * 7) >> (bpp == 1 ? 4 : 0));
-    return b;
-}
-
-std::string Document(const std::string& name, int pages, int bpp, int format) {
+// A document of pages copies of page, written before the clock that matters.
+std::string Document(const std::string& name, int pages, const KitBitmap& page, int format) {
     const std::string path = BenchDir() + "/" + name;
-    const KitBitmap page = A4Page(bpp);
     for (int i = 0; i < pages; ++i) KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND);
     return path;
 }
@@ -56,24 +46,29 @@ double MsSinceProcessStart() {
 
 // Each measurement runs in a process of its own (the runner forks), so the
 // clock starts with that process.
-ORVEL_FIGURES(std::vector<std::string>({"first_paint_1_ms"}), [] {
-    const std::string doc = Document("one.tif", 1, 24, KIT_FMT_TIFF);
+// Process start to the first paint of page 0, less the time this process
+// spent writing the document it opens.
+double FirstPaintMs(const std::string& doc, double writingMs) {
     EditorSession s;
-    if (!s.Open(doc)) return std::vector<double>{};
-    s.RunUntil([&] { return s.View() && s.View()->GetPaintCount() > 0; }, 60000);
-    return std::vector<double>{MsSinceProcessStart()};
+    if (!s.Open(doc)) return -1;
+    if (!s.RunUntil([&] { return s.View() && s.View()->GetPaintCount() > 0; }, 120000)) return -1;
+    return MsSinceProcessStart() - writingMs;
+}
+
+ORVEL_FIGURES(std::vector<std::string>({"first_paint_1_ms"}), [] {
+    std::string doc;
+    const double writing = MedianMs(1, [&] { doc = Document("one.tif", 1, *BenchColourPage(1), KIT_FMT_TIFF); });
+    return std::vector<double>{FirstPaintMs(doc, writing)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_ms"}), [] {
-    const std::string doc = Document("g4.tif", 200, 1, KIT_FMT_TIFF_CCITT_G4);
-    EditorSession s;
-    if (!s.Open(doc)) return std::vector<double>{};
-    s.RunUntil([&] { return s.View() && s.View()->GetPaintCount() > 0; }, 120000);
-    return std::vector<double>{MsSinceProcessStart()};
+    std::string doc;
+    const double writing = MedianMs(1, [&] { doc = Document("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4); });
+    return std::vector<double>{FirstPaintMs(doc, writing)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {
-    const std::string doc = Document("colour.tif", 1, 24, KIT_FMT_TIFF);
+    const std::string doc = Document("colour.tif", 1, *BenchColourPage(2), KIT_FMT_TIFF);
     EditorSession s;
     if (!s.Open(doc)) return std::vector<double>{};
     CORVELImageEditorView* view = s.View();
