@@ -1,0 +1,67 @@
+// Print mode of the real program: every page printed on the queue and with the
+// copy count of the printer-settings file, no window, exit code 0; a print
+// that cannot happen does not report success.
+#include "cups_test_server.h"
+#include "editor_session.h"
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "orvel_app.h"
+#include "printer_settings.h"
+#include "registry_store.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+std::string PageCountOf(const std::string& pdf) {
+    std::string info;
+    RunCommand("pdfinfo '" + pdf + "' 2>/dev/null", &info);
+    const size_t at = info.find("Pages:");
+    if (at == std::string::npos) return "";
+    const size_t start = info.find_first_not_of(' ', at + 6);
+    return info.substr(start, info.find('\n', start) - start);
+}
+
+}  // namespace
+
+TEST(PrintMode, PrintsEveryPageWithTheSettingsFileAndEnds) {
+    CupsTestServer cups({{"office", true}, {"other", false}});
+    ASSERT_TRUE(cups.Running()) << cups.Error();
+    TestDir config, temp, docs;
+    {
+        // The suite's installation: the temporary folder in the settings store.
+        setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+        RegistryStore store("HKEY_CURRENT_USER");
+        store.WriteValue(USER_SETTINGS_KEY, TEMP_PATH_VALUE, RegValue::String(temp.path()));
+    }
+    const std::string doc = docs.File("three.tif");
+    for (uint32_t i = 1; i <= 3; ++i)
+        ASSERT_EQ(KitSavePage(doc, *MakePatternPage(400, 300, i == 2 ? 1 : 24, 200, i), KIT_FMT_TIFF, 0, 2,
+                              KIT_SAVE_APPEND), KIT_SUCCESS);
+    // Printer settings naming the second queue; the copy count comes from the command line.
+    CDevModeFields fields;
+    fields.deviceName = "other";
+    fields.paperSize = DMPAPER_A4;
+    const std::string settings = docs.File("printer.bin");
+    const auto file = BuildPrinterSettingsFile(BuildDevModeBlock(fields), BuildDevNamesBlock("", "other", ""));
+    WriteFileBytes(settings, std::string(file.begin(), file.end()));
+
+    const std::vector<std::string> env = {"XDG_CONFIG_HOME=" + config.path(), "CUPS_SERVER=" + cups.SocketPath()};
+    EXPECT_EQ(RunProgram({doc, "0", "42", "0", "P", settings, "2"}, env, 120), EXIT_CODE_DONE);
+    EXPECT_EQ(PageCountOf(cups.OutputPath("other")), "6");  // three pages, two copies
+    EXPECT_EQ(PageCountOf(cups.OutputPath("office")), "");
+
+    // Without usable settings the default queue prints one copy.
+    EXPECT_EQ(RunProgram({doc, "0", "42", "0", "p", settings, ""}, env, 120), EXIT_CODE_DONE);
+    EXPECT_EQ(PageCountOf(cups.OutputPath("office")), "3");
+
+    // A queue that does not exist: nothing printed, and the exit code says so.
+    fields.deviceName = "nowhere";
+    const auto missing = BuildPrinterSettingsFile(BuildDevModeBlock(fields), BuildDevNamesBlock("", "nowhere", ""));
+    WriteFileBytes(settings, std::string(missing.begin(), missing.end()));
+    EXPECT_EQ(RunProgram({doc, "0", "42", "0", "p", settings, "1"}, env, 120), EXIT_CODE_PRINT_FAILED);
+    // The working copy of each run was removed with its view.
+    EXPECT_TRUE(temp.List().empty());
+}
