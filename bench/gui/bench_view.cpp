@@ -80,7 +80,10 @@ ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {
     wxMemoryDC dc(target);
     view->PaintClient(dc, area);  // fills the cache
     const double repaint = MedianMs(15, [&] { view->PaintClient(dc, area); });
+    // The blit's bitmap holds real pixels (a never-drawn one copies faster
+    // than any bitmap with content).
     wxMemoryDC from(source);
+    from.Blit(0, 0, 1600, 1200, &dc, 0, 0);
     const double blit = MedianMs(15, [&] { dc.Blit(0, 0, 1600, 1200, &from, 0, 0); });
     return std::vector<double>{repaint / blit};
 });
