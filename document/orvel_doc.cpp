@@ -42,17 +42,16 @@ bool CORVELImageEditorDoc::IsModified() const { return m_pPageStore && m_pPageSt
 
 bool CORVELImageEditorDoc::OnSaveModified() {
     if (s_nDocNumber >= kDocNumberNoSave) return true;
+    // The toolkit asks again while it takes the views down: one answer counts.
+    if (m_bCloseAnswered) return true;
     if (IsModified()) {
         const int answer = ShowMessage(146, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
+        m_bCloseAnswered = true;
         if (answer == IDYES && m_pCloseHooks) {
             wxBusyCursor wait;
             m_pCloseHooks->RunSave();
         }
-    }
-    if (m_pCloseHooks) {
-        wxBusyCursor wait;
-        m_pCloseHooks->NotifyFormatChangeIfSaved();
     }
     return true;
 }

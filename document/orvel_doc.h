@@ -28,17 +28,16 @@ public:
     // What the document needs of the application: the page store's host and
     // the suite's document number (10000000 and above: never saved).
     static void Configure(IPageStoreHost* host, int docNumber);
-    // Hooks of the view that the close protocol calls: its save handler and
-    // the closing notification to the suite (set by the view).
+    // The view's part of the close protocol: its save handler (set by the view).
     struct CloseHooks {
         virtual ~CloseHooks() = default;
         virtual void RunSave() = 0;
-        virtual void NotifyFormatChangeIfSaved() = 0;
     };
     void SetCloseHooks(CloseHooks* hooks) { m_pCloseHooks = hooks; }
 
 private:
     std::unique_ptr<CPageStore> m_pPageStore;
     CloseHooks* m_pCloseHooks = nullptr;  // not owned
+    bool m_bCloseAnswered = false;        // the close question was answered Yes or No
     wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorDoc);
 };

@@ -74,6 +74,7 @@ Extent PhysicalExtent(const CPageImage& image) {
 CORVELImageEditorView::CORVELImageEditorView() = default;
 
 CORVELImageEditorView::~CORVELImageEditorView() {
+    if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
     if (m_pCanvas) m_pCanvas->DetachView();
     // The working copy goes with the view; the original file never does.
     if (CPageStore* store = GetPageStore()) {
@@ -90,7 +91,13 @@ bool CORVELImageEditorView::OnCreate(wxDocument* doc, long flags) {
     frame->AttachImageView(this, m_pCanvas);
     SetFrame(frame);
     Activate(true);
+    if (auto* document = GetImageDocument()) document->SetCloseHooks(this);
     return true;
+}
+
+void CORVELImageEditorView::RunSave() {
+    wxCommandEvent save(wxEVT_MENU, ID_FILE_SAVE);
+    ProcessEvent(save);
 }
 
 bool CORVELImageEditorView::OnClose(bool deleteWindow) {

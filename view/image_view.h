@@ -5,6 +5,8 @@
 // the page, an edit or the zoom changes.
 #pragma once
 
+#include "orvel_doc.h"
+
 #include <wx/docview.h>
 #include <wx/scrolwin.h>
 
@@ -12,7 +14,6 @@
 #include <memory>
 #include <utility>
 
-class CORVELImageEditorDoc;
 class CPageStore;
 class CPageImage;
 class CMainFrame;
@@ -22,7 +23,7 @@ class wxBitmap;
 // Display tiles are this many screen pixels square.
 inline constexpr int VIEW_TILE_PIXELS = 2048;
 
-class CORVELImageEditorView : public wxView {
+class CORVELImageEditorView : public wxView, public CORVELImageEditorDoc::CloseHooks {
 public:
     CORVELImageEditorView();
     ~CORVELImageEditorView() override;
@@ -32,6 +33,9 @@ public:
     void OnUpdate(wxView* sender, wxObject* hint) override;
     bool OnClose(bool deleteWindow) override;
     wxPrintout* OnCreatePrintout() override;
+
+    // Close protocol: Yes to the save question runs the Save command.
+    void RunSave() override;
 
     // Shown once the document is open: actual size, scrolled to the origin.
     void OnInitialUpdate();

@@ -190,3 +190,39 @@ TEST(Startup, ClosingRightAwayWaitsForTheWorkingCopy) {
     EXPECT_FALSE(Exists(work));
     EXPECT_EQ(ReadFileBytes(doc), original);
 }
+
+TEST(Startup, ClosingAModifiedDocumentAsksOnceAndCancelKeepsItOpen) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    const std::string original = ReadFileBytes(doc);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    s.Store()->GetPage()->SetModified(true);
+    {
+        MessageScript script;
+        script.QueueAnswer(IDCANCEL);
+        wxTheApp->GetTopWindow()->Close(false);
+        s.RunUntil([&] { return !script.Shown().empty(); }, 5000);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].textId, 146);
+        EXPECT_EQ(script.Shown()[0].flags & 0xF, MB_YESNOCANCEL);
+        EXPECT_NE(wxTheApp->GetTopWindow(), nullptr);
+    }
+    MessageScript script;
+    script.QueueAnswer(IDNO);
+    ASSERT_TRUE(s.Close());
+    // No closes at once, asked once, and nothing is written to the document.
+    EXPECT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(ReadFileBytes(doc), original);
+}
+
+TEST(Startup, DocumentNumberTenMillionClosesWithoutAQuestion) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    ASSERT_TRUE(s.Open(doc, "10000000"));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    s.Store()->GetPage()->SetModified(true);
+    MessageScript script;
+    ASSERT_TRUE(s.Close());
+    EXPECT_TRUE(script.Shown().empty());
+}
