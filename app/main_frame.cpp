@@ -13,6 +13,7 @@
 #include "resource_bundle.h"
 #include "string_table.h"
 #include "thumbnail_pane.h"
+#include "thumbnail_view.h"
 #include "toolbar_loader.h"
 #include "view_toolbar.h"
 
@@ -122,6 +123,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 
     m_mgr.SetManagedWindow(this);
     m_wndSplitter = new CPaneSplitter(this);
+    AttachThumbnailPane(new CThumbnailView(GetViewParent()));
     m_mgr.AddPane(m_wndSplitter, wxAuiPaneInfo().Name("panes").CenterPane().PaneBorder(false));
     CreateToolBars();
     // AFX_IDW_STATUS_BAR names the bar in the records; the toolkit takes no window id above 32766.

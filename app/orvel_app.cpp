@@ -15,6 +15,7 @@
 #include "string_table.h"
 #include "suite_window.h"
 #include "temp_name.h"
+#include "thumbnail_view.h"
 
 #include <wx/dcscreen.h>
 #include <wx/printdlg.h>
@@ -164,6 +165,8 @@ bool CORVELImageEditorApp::InitInstance() {
     }
     doc->SetTitle(wxString::FromUTF8(m_strTitle));
     frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
+    // The pane renders the opened document before the one-page rule may hide it.
+    if (auto* thumbnails = dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane())) thumbnails->OnInitialUpdate();
     frame->LoadWindowState();
     frame->Show(true);
     frame->Update();

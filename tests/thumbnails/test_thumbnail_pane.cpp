@@ -1,0 +1,276 @@
+// The thumbnail pane in the running editor: captions, item data and fitted
+// pictures after a build, page switching by clicks and paging keys, removing,
+// swapping and moving items, the display order, command routing to the view,
+// and the pane's visibility for one-page and multi-page documents.
+#include "command_ids.h"
+#include "editor_session.h"
+#include "image_view.h"
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "main_frame.h"
+#include "orvel_app.h"
+#include "page_store.h"
+#include "thumbnail_picture.h"
+#include "thumbnail_view.h"
+
+#include <gtest/gtest.h>
+#include <wx/imaglist.h>
+#include <wx/uiaction.h>
+
+#include <vector>
+
+namespace {
+
+struct PageSpec {
+    int width, height;   // pixels
+    KitRgbQuad colour;   // blue-green-red
+};
+
+// Pages at 300 dpi, one flat colour each, written as one multi-page TIFF.
+std::string WriteDocument(const std::string& path, const std::vector<PageSpec>& pages) {
+    for (size_t i = 0; i < pages.size(); ++i) {
+        KitBitmap page;
+        EXPECT_EQ(KitAllocBitmap(page, pages[i].width, pages[i].height, 24, false), KIT_SUCCESS);
+        page.xResolution = page.yResolution = 300;
+        for (int y = 0; y < page.height; ++y)
+            for (int x = 0; x < page.width; ++x) {
+                uint8_t* p = page.Row(y) + 3 * x;
+                p[0] = pages[i].colour.blue;
+                p[1] = pages[i].colour.green;
+                p[2] = pages[i].colour.red;
+            }
+        EXPECT_EQ(KitSavePage(path, page, KIT_FMT_TIFF, 0, 2, i == 0 ? 0 : KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    return path;
+}
+
+const KitRgbQuad kRed{0, 0, 200, 0}, kGreen{0, 180, 0, 0}, kBlue{190, 0, 0, 0}, kGrey{90, 90, 90, 0};
+
+// Wide, tall and square pages.
+const std::vector<PageSpec> kThreePages = {{600, 300, kRed}, {300, 600, kGreen}, {400, 400, kBlue}};
+const std::vector<PageSpec> kFivePages = {
+    {300, 400, kRed}, {300, 400, kGreen}, {300, 400, kBlue}, {300, 400, kGrey}, {300, 400, kRed}};
+
+wxColour Pixel(const wxImage& image, int x, int y) {
+    return wxColour(image.GetRed(x, y), image.GetGreen(x, y), image.GetBlue(x, y));
+}
+
+wxColour ColourOf(KitRgbQuad c) { return wxColour(c.red, c.green, c.blue); }
+
+struct PaneFixture : ::testing::Test {
+    EditorSession s;
+    CThumbnailView* pane = nullptr;
+
+    // Deleted and moved pages would make closing ask to save.
+    void TearDown() override {
+        if (CPageStore* store = s.Store()) store->SetModified(false);
+    }
+
+    void Open(const std::vector<PageSpec>& pages) {
+        ASSERT_TRUE(s.Open(WriteDocument(s.Doc("doc.tif"), pages)));
+        ASSERT_TRUE(s.RunUntil([&] {
+            pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+            return s.App().IsWorkCopyReady() && pane && pane->IsShownOnScreen() && !pane->HasPendingThumbnails();
+        }));
+    }
+
+    wxImage Picture(int item) const {
+        return pane->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(item).ConvertToImage();
+    }
+    std::vector<std::string> Captions() const {
+        std::vector<std::string> texts;
+        for (int i = 0; i < pane->GetItemCount(); ++i) texts.push_back(pane->GetItemText(i).utf8_string());
+        return texts;
+    }
+    std::vector<int> Order() const {
+        std::vector<int> order;
+        pane->GetDisplayOrder(order);
+        return order;
+    }
+    std::vector<int> Selected() const {
+        std::vector<int> items;
+        for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+             i = pane->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+            items.push_back(int(i));
+        return items;
+    }
+    int Focused() const { return int(pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); }
+    // Lets queued events (key handling, selection notices) run.
+    void Settle() {
+        ASSERT_TRUE(s.RunUntil([n = 0]() mutable { return ++n > 20; }));
+    }
+};
+
+bool SamePixels(const wxImage& a, const wxImage& b) {
+    return a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+}
+
+}  // namespace
+
+TEST_F(PaneFixture, BuildNumbersItemsAndFitsEachPageIntoAFramedGreySquare) {
+    Open(kThreePages);
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"1/3", "2/3", "3/3"}));
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Selected(), std::vector<int>{0});
+    EXPECT_EQ(Focused(), 0);
+    EXPECT_EQ(pane->GetThumbPageCount(), 3);
+
+    // Fitted rectangles in the 120-pixel box; the page lies 1 pixel inside.
+    struct Case { int item; wxRect fitted; KitRgbQuad colour; };
+    const Case cases[] = {{0, {0, 30, 120, 60}, kRed}, {1, {30, 0, 60, 120}, kGreen}, {2, {0, 0, 120, 120}, kBlue}};
+    const wxColour grey(THUMB_BACKGROUND_GREY, THUMB_BACKGROUND_GREY, THUMB_BACKGROUND_GREY);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.item);
+        const wxImage picture = Picture(c.item);
+        ASSERT_EQ(picture.GetSize(), wxSize(120, 120));
+        for (const wxPoint frame : {wxPoint(0, 0), wxPoint(119, 60), wxPoint(60, 119), wxPoint(0, 119)})
+            EXPECT_EQ(Pixel(picture, frame.x, frame.y), *wxBLACK);
+        const wxRect page(c.fitted.x + 1, c.fitted.y + 1, c.fitted.width - 2, c.fitted.height - 2);
+        for (const wxPoint inside : {page.GetTopLeft(), page.GetBottomRight(), wxPoint(60, 60)})
+            EXPECT_EQ(Pixel(picture, inside.x, inside.y), ColourOf(c.colour));
+        // Grey between the frame and the page, on both sides of a narrow page.
+        if (c.fitted.y > 1) {
+            EXPECT_EQ(Pixel(picture, 60, c.fitted.y), grey);
+        }
+        if (c.fitted.x > 1) {
+            EXPECT_EQ(Pixel(picture, c.fitted.x, 60), grey);
+            EXPECT_EQ(Pixel(picture, c.fitted.GetRight(), 60), grey);
+        }
+    }
+}
+
+TEST_F(PaneFixture, ClicksAndPagingKeysMakeTheFocusedItemsPageCurrent) {
+    Open(kFivePages);
+    wxUIActionSimulator sim;
+    wxWindow* items = pane->GetTargetWindow();
+    const auto click = [&](int item) {
+        pane->EnsureVisible(item);
+        Settle();
+        wxRect icon;
+        ASSERT_TRUE(pane->GetItemRect(item, icon, wxLIST_RECT_ICON));
+        sim.MouseMove(items->ClientToScreen(wxPoint(icon.x + icon.width / 2, icon.y + icon.height / 2)));
+        Settle();
+        sim.MouseClick();
+        Settle();
+    };
+    click(2);
+    EXPECT_EQ(s.Store()->GetCurPage(), 2);
+    EXPECT_EQ(Selected(), std::vector<int>{2});
+
+    // Each key moves the focus; the page shown follows the focused item.
+    struct Case { int key; int focused; };
+    const Case cases[] = {{WXK_DOWN, 3}, {WXK_UP, 2}, {WXK_END, 4}, {WXK_HOME, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        sim.Char(c.key);
+        Settle();
+        EXPECT_EQ(Focused(), c.focused);
+        EXPECT_EQ(s.Store()->GetCurPage(), c.focused);
+    }
+    sim.Char(WXK_PAGEDOWN);
+    Settle();
+    EXPECT_GT(Focused(), 0);
+    EXPECT_EQ(s.Store()->GetCurPage(), Focused());
+
+    // Other keys are swallowed: a letter changes nothing.
+    const int before = s.Store()->GetCurPage();
+    sim.Char('a');
+    Settle();
+    EXPECT_EQ(s.Store()->GetCurPage(), before);
+    EXPECT_EQ(Focused(), before);
+}
+
+TEST_F(PaneFixture, RemovingAPageRenumbersAndShowsTheFollower) {
+    Open(kThreePages);
+    const wxImage third = Picture(2);
+    pane->RemovePageThumbnail(7);  // no item carries it
+    EXPECT_EQ(pane->GetItemCount(), 3);
+
+    ASSERT_EQ(s.Store()->DeletePage(1), 0);
+    pane->RemovePageThumbnail(1);
+    Settle();
+    EXPECT_EQ(Captions(), (std::vector<std::string>{"1/2", "2/2"}));
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1}));
+    EXPECT_TRUE(pane->GetItemState(1, wxLIST_STATE_SELECTED));
+    EXPECT_EQ(s.Store()->GetCurPage(), 1);
+    // The item moved up keeps its own picture, not re-rendered.
+    EXPECT_TRUE(SamePixels(Picture(1), third));
+
+    // Deleting the last page selects the new last item.
+    ASSERT_EQ(s.Store()->DeletePage(1), 0);
+    pane->RemovePageThumbnail(1);
+    Settle();
+    EXPECT_EQ(Captions(), std::vector<std::string>{"1/1"});
+    EXPECT_TRUE(pane->GetItemState(0, wxLIST_STATE_SELECTED));
+    EXPECT_EQ(s.Store()->GetCurPage(), 0);
+}
+
+TEST_F(PaneFixture, SwappingMovingAndResettingTheDisplayOrder) {
+    Open(kThreePages);
+    const wxImage first = Picture(0), second = Picture(1);
+    pane->SwapThumbnails(0, 1);
+    Settle();
+    EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2}));
+    EXPECT_TRUE(SamePixels(Picture(0), second));
+    EXPECT_TRUE(SamePixels(Picture(1), first));
+    EXPECT_EQ(Selected(), std::vector<int>{1});
+    EXPECT_EQ(Focused(), 1);
+    EXPECT_EQ(s.Store()->GetCurPage(), 0);  // the page item 1 now shows
+
+    for (const auto& [a, b] : {std::pair{-1, 1}, std::pair{0, 3}, std::pair{3, 0}}) {
+        pane->SwapThumbnails(a, b);
+        EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2}));
+    }
+
+    // Item 1 is focused: forward takes it to the end; the end cannot go further.
+    s.Store()->SetModified(false);
+    pane->MoveFocusedPage(1);
+    Settle();
+    EXPECT_EQ(Order(), (std::vector<int>{1, 2, 0}));
+    EXPECT_EQ(Focused(), 2);
+    EXPECT_TRUE(s.Store()->IsModified());
+    pane->MoveFocusedPage(1);
+    EXPECT_EQ(Order(), (std::vector<int>{1, 2, 0}));
+
+    pane->ResetDisplayOrder();
+    EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2}));
+
+    // Undo and redo rebuild in a given order: item j renders page order[j].
+    pane->RebuildThumbnailsInOrder({2, 0, 1});
+    pane->RenderPendingThumbnails();
+    EXPECT_EQ(Order(), (std::vector<int>{2, 0, 1}));
+    EXPECT_TRUE(Selected().empty());
+    wxImage expected;
+    ASSERT_EQ(RenderPageThumbnail(*s.Store(), 2, expected), 0);
+    EXPECT_TRUE(SamePixels(Picture(0), expected));
+    EXPECT_TRUE(SamePixels(Picture(1), first));
+}
+
+TEST_F(PaneFixture, CommandsReceivedByThePaneGoToTheImageView) {
+    Open(kThreePages);
+    wxCommandEvent command(wxEVT_MENU, ID_VIEW_FIT_PAGE);
+    command.SetEventObject(pane);
+    EXPECT_TRUE(pane->ProcessWindowEvent(command));
+    EXPECT_EQ(s.View()->GetZoomMode(), ZOOM_FIT_PAGE);
+}
+
+TEST(PaneVisibility, OnePageDocumentOpensWithThePaneHidden) {
+    EditorSession s;
+    ASSERT_TRUE(s.Open(WriteDocument(s.Doc("one.tif"), {{300, 400, kRed}})));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen(); }));
+    EXPECT_EQ(s.Frame()->GetThumbnailView(), nullptr);
+    EXPECT_FALSE(s.Frame()->AreThumbnailsShown());
+    EXPECT_TRUE(s.App().AreThumbnailsHidden());
+}
+
+TEST(PaneVisibility, ThreePageDocumentOpensWithThePaneShown) {
+    EditorSession s;
+    ASSERT_TRUE(s.Open(WriteDocument(s.Doc("three.tif"), kThreePages)));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen(); }));
+    auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+    ASSERT_NE(pane, nullptr);
+    EXPECT_TRUE(pane->IsShownOnScreen());
+    EXPECT_EQ(pane->GetItemCount(), 3);
+    EXPECT_FALSE(s.App().AreThumbnailsHidden());
+}

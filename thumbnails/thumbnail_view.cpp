@@ -1,0 +1,347 @@
+// Thumbnail pane: building and rebuilding the items, rendering their pictures
+// (those in view at once, the rest at idle time), the page-set operations the
+// commands call, page switching by mouse and keys, the context menu and the
+// routing of commands to the image view.
+#include "thumbnail_view.h"
+
+#include "image_view.h"
+#include "main_frame.h"
+#include "message_box.h"
+#include "orvel_app.h"
+#include "page_store.h"
+#include "resource_bundle.h"
+#include "thumbnail_picture.h"
+
+#include <wx/display.h>
+#include <wx/imaglist.h>
+#include <wx/menu.h>
+#include <wx/stopwatch.h>
+
+#include <algorithm>
+#include <memory>
+#include <utility>
+
+namespace {
+
+// Context menu: submenu 0 with nothing selected, 1 with a selection.
+constexpr int IDR_THUMBNAIL_MENU = 132;
+// A keyboard-opened menu stays this many pixels above the pane's bottom.
+constexpr int MENU_BOTTOM_MARGIN = 85;
+// Message shown once per build when pages cannot be rendered.
+constexpr int MSG_THUMBNAILS_FAILED = 208;
+// Idle rendering gives the loop back after this many milliseconds.
+constexpr long IDLE_RENDER_BUDGET_MS = 20;
+// Item cell height in pixels, for sizing the first screenful before layout.
+constexpr int ITEM_PITCH_PIXELS = 150;
+
+bool IsPagingKey(int keyCode) {
+    switch (keyCode) {
+        case WXK_PAGEUP: case WXK_PAGEDOWN: case WXK_END: case WXK_HOME:
+        case WXK_LEFT: case WXK_UP: case WXK_RIGHT: case WXK_DOWN:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// A free-standing copy of a submenu, so that it can pop up on its own.
+std::unique_ptr<wxMenu> CopyMenu(const wxMenu& source) {
+    auto copy = std::make_unique<wxMenu>();
+    for (const wxMenuItem* item : source.GetMenuItems()) {
+        if (item->IsSeparator())
+            copy->AppendSeparator();
+        else
+            copy->Append(item->GetId(), item->GetItemLabel(), item->GetHelp(), item->GetKind());
+    }
+    return copy;
+}
+
+}  // namespace
+
+CThumbnailView::CThumbnailView(wxWindow* parent)
+    : CThumbnailPaneBase(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP,
+                         wxDefaultValidator, "ListView") {
+    m_pImages = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS, false, 0);
+    AssignImageList(m_pImages, wxIMAGE_LIST_NORMAL);
+    // The generic list control takes mouse input in its inner window.
+    wxWindow* items = GetTargetWindow();
+    items->Bind(wxEVT_LEFT_DOWN, &CThumbnailView::OnLeftDown, this);
+    items->Bind(wxEVT_RIGHT_DOWN, &CThumbnailView::OnRightDown, this);
+    Bind(wxEVT_KEY_DOWN, &CThumbnailView::OnKeyDown, this);
+    Bind(wxEVT_LIST_ITEM_SELECTED, &CThumbnailView::OnItemChanged, this);
+    Bind(wxEVT_LIST_ITEM_DESELECTED, &CThumbnailView::OnItemChanged, this);
+    Bind(wxEVT_CONTEXT_MENU, &CThumbnailView::OnContextMenu, this);
+    Bind(wxEVT_IDLE, &CThumbnailView::OnIdle, this);
+}
+
+CORVELImageEditorView* CThumbnailView::GetImageView() const {
+    CMainFrame* frame = wxGetApp().GetMainFrame();
+    return frame ? frame->GetImageView() : nullptr;
+}
+
+CPageStore* CThumbnailView::GetPageStore() const {
+    CORVELImageEditorView* view = GetImageView();
+    return view ? view->GetPageStore() : nullptr;
+}
+
+int CThumbnailView::GetThumbPageCount() const {
+    const CPageStore* store = GetPageStore();
+    return store ? store->GetPageCount() : 0;
+}
+
+// ---- Building -------------------------------------------------------------
+
+void CThumbnailView::ResetItems(int count) {
+    m_nPageCount = std::max(count, 0);
+    m_bFailureReported = false;
+    Freeze();
+    DeleteAllItems();
+    m_pImages->RemoveAll();
+    const wxBitmap empty(MakeEmptyThumbnail());
+    for (int i = 0; i < m_nPageCount; ++i) m_pImages->Add(empty);
+    for (int i = 0; i < m_nPageCount; ++i) {
+        InsertItem(i, wxString::Format("%d/%d", i + 1, m_nPageCount), i);
+        SetItemData(i, i);
+    }
+    Thaw();
+    m_pending.assign(size_t(m_nPageCount), true);
+}
+
+void CThumbnailView::OnInitialUpdate() {
+    ResetItems(GetThumbPageCount());
+    if (m_nPageCount > 0)
+        SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    RenderVisibleItems();
+    Refresh();
+}
+
+void CThumbnailView::RebuildThumbnails() {
+    ResetItems(GetThumbPageCount());
+    RenderVisibleItems();
+    Refresh();
+}
+
+void CThumbnailView::RebuildAndSelectPending() {
+    ResetItems(GetThumbPageCount());
+    const int target = wxGetApp().GetThumbTargetPage();
+    if (target >= 0 && target < m_nPageCount) {
+        SetItemState(target, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
+                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        EnsureVisible(target);
+    }
+    RenderVisibleItems();
+    Refresh();
+}
+
+void CThumbnailView::RebuildThumbnailsInOrder(const std::vector<int>& order) {
+    ResetItems(GetThumbPageCount());
+    // Positions the order does not reach keep their own page.
+    for (int j = 0; j < m_nPageCount && size_t(j) < order.size(); ++j) SetItemData(j, order[size_t(j)]);
+    RenderVisibleItems();
+    Refresh();
+}
+
+// ---- Rendering ------------------------------------------------------------
+
+bool CThumbnailView::RenderItem(int item) {
+    if (item < 0 || size_t(item) >= m_pending.size()) return false;
+    m_pending[size_t(item)] = false;
+    CPageStore* store = GetPageStore();
+    wxImage picture;
+    if (!store || RenderPageThumbnail(*store, int(GetItemData(item)), picture) != 0) {
+        ReportRenderFailure();
+        return false;
+    }
+    m_pImages->Replace(item, wxBitmap(picture));
+    RefreshItem(item);
+    return true;
+}
+
+void CThumbnailView::ReportRenderFailure() {
+    if (m_bFailureReported) return;
+    // Set first: idle rendering goes on inside the message box's loop.
+    m_bFailureReported = true;
+    ShowMessage(MSG_THUMBNAILS_FAILED, 0, MB_OK | MB_ICONERROR);
+}
+
+void CThumbnailView::RenderVisibleItems() {
+    const wxSize client = GetTargetWindow()->GetClientSize();
+    if (client.y < ITEM_PITCH_PIXELS) {
+        // Not laid out yet: the items a screen can hold come first.
+        const int fit = wxDisplay(this).GetClientArea().height / ITEM_PITCH_PIXELS + 1;
+        for (int i = 0; i < std::min(fit, m_nPageCount); ++i)
+            if (m_pending[size_t(i)]) RenderItem(i);
+        return;
+    }
+    const wxRect area(client);
+    for (int i = 0; i < m_nPageCount; ++i) {
+        wxRect bounds;
+        if (m_pending[size_t(i)] && GetItemRect(i, bounds, wxLIST_RECT_BOUNDS) && bounds.Intersects(area))
+            RenderItem(i);
+    }
+}
+
+bool CThumbnailView::HasPendingThumbnails() const {
+    return std::find(m_pending.begin(), m_pending.end(), true) != m_pending.end();
+}
+
+void CThumbnailView::RenderPendingThumbnails() {
+    for (int i = 0; i < m_nPageCount; ++i)
+        if (m_pending[size_t(i)]) RenderItem(i);
+}
+
+void CThumbnailView::OnIdle(wxIdleEvent& event) {
+    event.Skip();
+    if (!HasPendingThumbnails()) return;
+    RenderVisibleItems();
+    const wxStopWatch watch;
+    for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; ++i)
+        if (m_pending[size_t(i)]) RenderItem(i);
+    if (HasPendingThumbnails()) event.RequestMore();
+}
+
+// ---- Page-set operations --------------------------------------------------
+
+void CThumbnailView::RefreshPageThumbnail(int page) {
+    const long item = FindItem(-1, wxUIntPtr(page));
+    if (item >= 0) RenderItem(int(item));
+}
+
+void CThumbnailView::RenumberCaptions() {
+    for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemText(i, wxString::Format("%d/%d", i + 1, m_nPageCount));
+}
+
+void CThumbnailView::RemovePageThumbnail(int page) {
+    const long found = FindItem(-1, wxUIntPtr(page));
+    if (found < 0) return;
+    const int k = int(found);
+    m_pImages->Remove(k);
+    DeleteItem(k);
+    m_pending.erase(m_pending.begin() + k);
+    // Later items move up one place with their pictures.
+    for (int i = k, n = GetItemCount(); i < n; ++i) SetItemImage(i, i);
+    const CPageStore* store = GetPageStore();
+    m_nPageCount = store ? store->GetPageCount() : GetItemCount();
+    RenumberCaptions();
+    // Later stored pages moved up by one.
+    for (int i = 0, n = GetItemCount(); i < n; ++i)
+        if (int(GetItemData(i)) >= page) SetItemData(i, GetItemData(i) - 1);
+    int follower = k;
+    if (follower == GetItemCount() && follower != 0) follower = k - 1;
+    if (follower >= GetItemCount()) return;
+    SetItemState(follower, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    GoToItemPage(follower);
+}
+
+void CThumbnailView::SwapThumbnails(int a, int b) {
+    const int count = GetItemCount();
+    if (a < 0 || a >= count || b < 0 || b >= count) return;
+    const wxBitmap pictureA = m_pImages->GetBitmap(a), pictureB = m_pImages->GetBitmap(b);
+    m_pImages->Replace(a, pictureB);
+    m_pImages->Replace(b, pictureA);
+    const bool pendingA = m_pending[size_t(a)];
+    m_pending[size_t(a)] = m_pending[size_t(b)];
+    m_pending[size_t(b)] = pendingA;
+    const wxUIntPtr dataA = GetItemData(a);
+    SetItemData(a, GetItemData(b));
+    SetItemData(b, dataA);
+    for (int i = 0; i < count; ++i) SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    wxGetApp().SetThumbTargetPage(b);
+    SetItemState(b, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    RefreshItem(a);
+    RefreshItem(b);
+}
+
+void CThumbnailView::MoveFocusedPage(int direction) {
+    const int f = int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
+    if (f < 0 || (direction == 1 && f == GetItemCount() - 1) || (direction == 0 && f == 0)) return;
+    SwapThumbnails(f, direction == 1 ? f + 1 : f - 1);
+    if (CPageStore* store = GetPageStore()) store->SetModified(true);
+}
+
+void CThumbnailView::ResetDisplayOrder() {
+    for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemData(i, i);
+}
+
+// ---- Selection and page switching -----------------------------------------
+
+void CThumbnailView::GoToItemPage(int item) {
+    CORVELImageEditorView* view = GetImageView();
+    if (view && item >= 0 && item < GetItemCount()) view->GoToPage(int(GetItemData(item)));
+}
+
+void CThumbnailView::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();  // the list moves the selection afterwards
+    if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+    if (GetItemCount() < 2) return;
+    int flags = 0;
+    const long hit = HitTest(event.GetPosition(), flags);
+    if (hit >= 0 && (flags & wxLIST_HITTEST_ONITEM)) GoToItemPage(int(hit));
+}
+
+void CThumbnailView::OnRightDown(wxMouseEvent& event) {
+    event.Skip();
+    int flags = 0;
+    const long hit = HitTest(event.GetPosition(), flags);
+    if (hit < 0 || !(flags & wxLIST_HITTEST_ONITEM)) return;
+    GoToItemPage(int(hit));
+    if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+}
+
+void CThumbnailView::OnKeyDown(wxKeyEvent& event) {
+    // Every other key is swallowed.
+    if (!IsPagingKey(event.GetKeyCode())) return;
+    event.Skip();
+    // The list moves focus and selection after this handler; the page follows then.
+    CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });
+}
+
+void CThumbnailView::OnItemChanged(wxListEvent& event) {
+    const int item = int(event.GetIndex());
+    if (item == m_nLastNotifiedItem || item < 0) return;
+    m_nLastNotifiedItem = item;
+    // A pending target (after pages were added or moved) becomes the current page.
+    const int target = wxGetApp().GetThumbTargetPage();
+    if (target == -1) return;
+    wxGetApp().SetThumbTargetPage(-1);
+    GoToItemPage(target);
+}
+
+// ---- Context menu and command routing -------------------------------------
+
+void CThumbnailView::OnContextMenu(wxContextMenuEvent& event) {
+    CMainFrame* frame = wxGetApp().GetMainFrame();
+    if (!frame) return;
+    const std::unique_ptr<wxMenu> menu(LoadResourceMenu(IDR_THUMBNAIL_MENU));
+    if (!menu) return;
+    const int selected = GetFirstSelectedItem();
+    const size_t index = selected >= 0 ? 1 : 0;
+    if (menu->GetMenuItemCount() <= index) return;
+    const wxMenu* submenu = menu->FindItemByPosition(index)->GetSubMenu();
+    if (!submenu) return;
+    wxWindow* items = GetTargetWindow();
+    wxPoint screen = event.GetPosition();
+    if (screen == wxDefaultPosition) {
+        // From the keyboard: at the selected item's icon, kept within the pane.
+        const wxRect window(items->GetClientSize());
+        wxPoint at = window.GetTopLeft();
+        wxRect icon;
+        if (selected >= 0 && GetItemRect(selected, icon, wxLIST_RECT_ICON)) {
+            at = wxPoint(icon.x + icon.width / 2, icon.y + icon.height / 2);
+            at.y = std::clamp(at.y, window.y, std::max(window.y, window.GetBottom() + 1 - MENU_BOTTOM_MARGIN));
+        }
+        screen = items->ClientToScreen(at);
+    }
+    const std::unique_ptr<wxMenu> popup = CopyMenu(*submenu);
+    // Owned by the main window, so that its commands reach the image view.
+    frame->PopupMenu(popup.get(), frame->ScreenToClient(screen));
+}
+
+bool CThumbnailView::TryBefore(wxEvent& event) {
+    const wxEventType type = event.GetEventType();
+    if (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) {
+        CORVELImageEditorView* view = GetImageView();
+        if (view && view->ProcessEventLocally(event)) return true;
+    }
+    return CThumbnailPaneBase::TryBefore(event);
+}
