@@ -173,12 +173,17 @@ void CThumbnailView::RenderVisibleItems() {
             if (m_pending[size_t(i)]) RenderItem(i);
         return;
     }
-    const wxRect area(client);
-    for (int i = 0; i < m_nPageCount; ++i) {
-        wxRect bounds;
-        if (m_pending[size_t(i)] && GetItemRect(i, bounds, wxLIST_RECT_BOUNDS) && bounds.Intersects(area))
-            RenderItem(i);
-    }
+    // One column of equal cells: the first two give the pitch (each rectangle
+    // query lays the whole list out again while it is changing).
+    wxRect first, second;
+    if (m_nPageCount == 0 || !GetItemRect(0, first, wxLIST_RECT_BOUNDS)) return;
+    const int pitch = m_nPageCount > 1 && GetItemRect(1, second, wxLIST_RECT_BOUNDS) && second.y > first.y
+                          ? second.y - first.y : first.height;
+    if (pitch <= 0) return;
+    const int top = std::max(0, -first.y / pitch);
+    const int bottom = std::min(m_nPageCount - 1, (client.y - first.y) / pitch);
+    for (int i = top; i <= bottom; ++i)
+        if (m_pending[size_t(i)]) RenderItem(i);
 }
 
 bool CThumbnailView::HasPendingThumbnails() const {
