@@ -153,7 +153,6 @@ bool CThumbnailView::RenderItem(int item) {
         return false;
     }
     m_pImages->Replace(item, wxBitmap(picture));
-    RefreshItem(item);
     return true;
 }
 
@@ -171,6 +170,7 @@ void CThumbnailView::RenderVisibleItems() {
         const int fit = wxDisplay(this).GetClientArea().height / ITEM_PITCH_PIXELS + 1;
         for (int i = 0; i < std::min(fit, m_nPageCount); ++i)
             if (m_pending[size_t(i)]) RenderItem(i);
+        Refresh();
         return;
     }
     // One column of equal cells: the first two give the pitch (each rectangle
@@ -184,6 +184,7 @@ void CThumbnailView::RenderVisibleItems() {
     const int bottom = std::min(m_nPageCount - 1, (client.y - first.y) / pitch);
     for (int i = top; i <= bottom; ++i)
         if (m_pending[size_t(i)]) RenderItem(i);
+    Refresh();
 }
 
 bool CThumbnailView::HasPendingThumbnails() const {
@@ -193,6 +194,7 @@ bool CThumbnailView::HasPendingThumbnails() const {
 void CThumbnailView::RenderPendingThumbnails() {
     for (int i = 0; i < m_nPageCount; ++i)
         if (m_pending[size_t(i)]) RenderItem(i);
+    Refresh();
 }
 
 void CThumbnailView::OnIdle(wxIdleEvent& event) {
@@ -202,6 +204,8 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
     const wxStopWatch watch;
     for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; ++i)
         if (m_pending[size_t(i)]) RenderItem(i);
+    // One invalidation per batch: an item's own refresh lays the list out again.
+    Refresh();
     if (HasPendingThumbnails()) event.RequestMore();
 }
 
@@ -209,7 +213,7 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
 
 void CThumbnailView::RefreshPageThumbnail(int page) {
     const long item = FindItem(-1, wxUIntPtr(page));
-    if (item >= 0) RenderItem(int(item));
+    if (item >= 0 && RenderItem(int(item))) RefreshItem(item);
 }
 
 void CThumbnailView::RenumberCaptions() {

@@ -5,6 +5,7 @@
 #include "command_ids.h"
 #include "editor_session.h"
 #include "image_view.h"
+#include "kit_display.h"
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "main_frame.h"
@@ -138,6 +139,44 @@ TEST_F(PaneFixture, BuildNumbersItemsAndFitsEachPageIntoAFramedGreySquare) {
             EXPECT_EQ(Pixel(picture, c.fitted.GetRight(), 60), grey);
         }
     }
+}
+
+// A bilevel page is reduced by counting bits on a sample of rows; on a page
+// whose ink density changes across it (vertical stripes, 0 = black), the
+// picture matches the average over every page pixel.
+TEST(BilevelPicture, SampledRowsGiveTheFullAverage) {
+    EditorSession s;
+    KitBitmap page;
+    ASSERT_EQ(KitAllocBitmap(page, 2480, 3508, 1, true), KIT_SUCCESS);
+    page.xResolution = page.yResolution = 300;
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x)
+            if ((x % 8) >= x * 8 / page.width) page.Row(y)[x >> 3] |= uint8_t(0x80 >> (x & 7));
+    const std::string doc = s.Doc("bilevel.tif");
+    ASSERT_EQ(KitSavePage(doc, page, KIT_FMT_TIFF_CCITT_G4, 0, 2, 0), KIT_SUCCESS);
+    ASSERT_EQ(KitSavePage(doc, page, KIT_FMT_TIFF_CCITT_G4, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+
+    wxImage picture;
+    ASSERT_EQ(RenderPageThumbnail(*s.Store(), 1, picture), 0);
+    std::unique_ptr<CPageImage> copy = s.Store()->GetPageCopy(1);
+    ASSERT_TRUE(copy);
+    const CFitRect fit = copy->FitInBox(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS);
+    KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, KIT_DISPLAY_SMOOTH_BITONAL);
+    wxImage average;
+    ASSERT_EQ(KitRenderScaled(*copy->GetBitmap(), fit.width - 2, fit.height - 2, average), KIT_SUCCESS);
+    int darkest = 255, lightest = 0;
+    for (int y = 0; y < average.GetHeight(); ++y)
+        for (int x = 0; x < average.GetWidth(); ++x) {
+            const int expected = average.GetRed(x, y), got = picture.GetRed(fit.x + 1 + x, fit.y + 1 + y);
+            ASSERT_NEAR(got, expected, 1) << x << "," << y;
+            darkest = std::min(darkest, got);
+            lightest = std::max(lightest, got);
+        }
+    // The page runs from mostly white at the left to black at the right.
+    EXPECT_LT(darkest, 40);
+    EXPECT_GT(lightest, 200);
 }
 
 TEST_F(PaneFixture, ClicksAndPagingKeysMakeTheFocusedItemsPageCurrent) {
