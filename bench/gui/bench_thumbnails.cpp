@@ -25,7 +25,7 @@ std::string G4Document() {
 
 }  // namespace
 
-ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_g4_vs_read", "thumbs_200_g4_in_view_ms"}), [] {
+ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_view_ms"}), [] {
     const std::string doc = G4Document();
     EditorSession s;
     if (!s.Open(doc)) return std::vector<double>{};
