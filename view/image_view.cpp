@@ -13,6 +13,7 @@
 #include "orvel_doc.h"
 #include "page_store.h"
 #include "screen_metrics.h"
+#include "thumbnail_view.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -208,7 +209,9 @@ void CORVELImageEditorView::ApplyZoom(float zoom, int thumbnailSync) {
     if (frame && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = frame->GetZoomText();
     if (m_nTool != TOOL_NONE && m_bCancelToolOnLayout) m_nTool = m_nChosenTool = TOOL_NONE;
     m_bCancelToolOnLayout = 1;
-    (void)thumbnailSync;  // the thumbnail pane re-renders its picture once it exists
+    if (thumbnailSync && frame && frame->AreThumbnailsShown())
+        if (auto* pane = dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane()))
+            pane->RefreshPageThumbnail(GetPageStore()->GetCurPage());
 }
 
 void CORVELImageEditorView::RecentreForZoom(float newZoom) {

@@ -18,6 +18,7 @@
 #include <wx/imaglist.h>
 #include <wx/uiaction.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -312,4 +313,25 @@ TEST(PaneVisibility, ThreePageDocumentOpensWithThePaneShown) {
     EXPECT_TRUE(pane->IsShownOnScreen());
     EXPECT_EQ(pane->GetItemCount(), 3);
     EXPECT_FALSE(s.App().AreThumbnailsHidden());
+}
+
+TEST_F(PaneFixture, ARelayoutWithThumbnailSyncRedrawsTheCurrentPagesPicture) {
+    Open(kThreePages);
+    const wxImage before = Picture(0), second = Picture(1);
+    // An edit of the current page in memory: white all over.
+    KitBitmap* page = s.Store()->GetPage()->GetBitmap();
+    std::memset(page->pixels.data(), 0xFF, page->pixels.size());
+    s.Store()->GetPage()->SetModified(true);
+    CORVELImageEditorView* view = s.View();
+    view->ApplyZoom(view->GetZoom(), 0);
+    EXPECT_TRUE(SamePixels(Picture(0), before));  // a plain relayout leaves the pictures alone
+    view->ApplyZoom(view->GetZoom(), 1);
+    const wxImage after = Picture(0);
+    EXPECT_FALSE(SamePixels(after, before));
+    EXPECT_TRUE(SamePixels(Picture(1), second));
+    // The page's area of the picture is white now.
+    EXPECT_EQ(after.GetRed(60, 60), 255);
+    EXPECT_EQ(after.GetGreen(60, 60), 255);
+    EXPECT_EQ(after.GetBlue(60, 60), 255);
+    s.Store()->GetPage()->SetModified(false);  // closing would ask to save the edit
 }
