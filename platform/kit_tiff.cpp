@@ -540,16 +540,7 @@ int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& 
             for (uint32_t r = 0; r < rows; ++r) EncodeRow(b, s, int32_t(row0 + r), buf.data() + r * scanline);
             data = buf.data();
         }
-        size_t left = size_t(rows) * scanline;
-        uint64_t at = offsets[i];
-        while (left > 0) {
-            const ssize_t n = pwrite(fd, data, left, off_t(at));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) return KIT_ERR_WRITE;
-            data += n;
-            left -= size_t(n);
-            at += uint64_t(n);
-        }
+        if (!KitPwriteAll(fd, data, size_t(rows) * scanline, offsets[i])) return KIT_ERR_WRITE;
     }
     return KIT_SUCCESS;
 }

@@ -17,32 +17,6 @@ constexpr size_t kMaxPages = 65535;
 constexpr uint64_t kMaxEntries = 4096;      // per directory; real files have a few dozen
 constexpr uint64_t kClassicLimit = 0xFFFFFFFFull;
 
-bool PreadAll(int fd, void* buf, size_t size, uint64_t offset) {
-    auto* p = static_cast<uint8_t*>(buf);
-    while (size > 0) {
-        const ssize_t n = pread(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
-bool PwriteAll(int fd, const void* buf, size_t size, uint64_t offset) {
-    const auto* p = static_cast<const uint8_t*>(buf);
-    while (size > 0) {
-        const ssize_t n = pwrite(fd, p, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= size_t(n);
-        offset += uint64_t(n);
-    }
-    return true;
-}
-
 struct ByteOrder {
     bool big = false;
     uint16_t U16(const uint8_t* p) const { return big ? uint16_t(p[0] << 8 | p[1]) : uint16_t(p[1] << 8 | p[0]); }
@@ -94,7 +68,7 @@ bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint6
     entries.clear();
     uint8_t head[8];
     const size_t countSize = bigTiff ? 8 : 2;
-    if (offset + countSize > fileSize || !PreadAll(fd, head, countSize, offset)) return false;
+    if (offset + countSize > fileSize || !KitPreadAll(fd, head, countSize, offset)) return false;
     const uint64_t n = bigTiff ? bo.U64(head) : bo.U16(head);
     if (n == 0 || n > kMaxEntries) return false;
     const size_t entrySize = bigTiff ? 20 : 12;
@@ -102,7 +76,7 @@ bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint6
     const uint64_t tableSize = n * entrySize + (bigTiff ? 8 : 4);
     if (offset + countSize + tableSize > fileSize) return false;
     std::vector<uint8_t> table(tableSize);
-    if (!PreadAll(fd, table.data(), table.size(), offset + countSize)) return false;
+    if (!KitPreadAll(fd, table.data(), table.size(), offset + countSize)) return false;
     for (uint64_t i = 0; i < n; ++i) {
         const uint8_t* e = table.data() + i * entrySize;
         Entry en;
@@ -119,7 +93,7 @@ bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint6
             std::memcpy(en.data.data(), value, size_t(bytes));
         } else {
             const uint64_t at = bigTiff ? bo.U64(value) : bo.U32(value);
-            if (at + bytes > fileSize || !PreadAll(fd, en.data.data(), size_t(bytes), at)) return false;
+            if (at + bytes > fileSize || !KitPreadAll(fd, en.data.data(), size_t(bytes), at)) return false;
         }
         entries.push_back(std::move(en));
     }
@@ -157,7 +131,7 @@ public:
         const auto* b = static_cast<const uint8_t*>(p);
         if (m_buf.size() + n > kBuf && !Flush()) return false;
         if (n >= kBuf) {
-            if (!PwriteAll(m_fd, b, n, m_pos)) return false;
+            if (!KitPwriteAll(m_fd, b, n, m_pos)) return false;
             m_pos += n;
             return true;
         }
@@ -174,7 +148,7 @@ public:
         std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(length, 4u << 20)));
         while (length > 0) {
             const size_t n = size_t(std::min<uint64_t>(length, chunk.size()));
-            if (!PreadAll(srcFd, chunk.data(), n, offset) || !PwriteAll(m_fd, chunk.data(), n, m_pos)) return false;
+            if (!KitPreadAll(srcFd, chunk.data(), n, offset) || !KitPwriteAll(m_fd, chunk.data(), n, m_pos)) return false;
             offset += n;
             m_pos += n;
             length -= n;
@@ -183,13 +157,13 @@ public:
     }
     bool Flush() {
         if (m_buf.empty()) return true;
-        if (!PwriteAll(m_fd, m_buf.data(), m_buf.size(), m_pos)) return false;
+        if (!KitPwriteAll(m_fd, m_buf.data(), m_buf.size(), m_pos)) return false;
         m_pos += m_buf.size();
         m_buf.clear();
         return true;
     }
     bool PatchAt(uint64_t pos, const void* p, size_t n) {
-        return Flush() && PwriteAll(m_fd, p, n, pos);
+        return Flush() && KitPwriteAll(m_fd, p, n, pos);
     }
 
 private:
@@ -354,6 +328,32 @@ bool WalkChain(int fd, KitTiffChain& chain);
 
 }  // namespace
 
+bool KitPreadAll(int fd, void* buf, size_t size, uint64_t offset) {
+    auto* p = static_cast<uint8_t*>(buf);
+    while (size > 0) {
+        const ssize_t n = pread(fd, p, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
+bool KitPwriteAll(int fd, const void* buf, size_t size, uint64_t offset) {
+    const auto* p = static_cast<const uint8_t*>(buf);
+    while (size > 0) {
+        const ssize_t n = pwrite(fd, p, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        size -= size_t(n);
+        offset += uint64_t(n);
+    }
+    return true;
+}
+
 void KitTiffChainsChanged() { ++s_generation; }
 
 bool KitTiffReadChain(int fd, KitTiffChain& chain) {
@@ -381,7 +381,7 @@ bool WalkChain(int fd, KitTiffChain& chain) {
     chain = KitTiffChain{};
     uint8_t h[16];
     chain.fileSize = FileSize(fd);
-    if (chain.fileSize < 8 || !PreadAll(fd, h, 8, 0)) return false;
+    if (chain.fileSize < 8 || !KitPreadAll(fd, h, 8, 0)) return false;
     if (h[0] == 'I' && h[1] == 'I') chain.bigEndian = false;
     else if (h[0] == 'M' && h[1] == 'M') chain.bigEndian = true;
     else return false;
@@ -393,7 +393,7 @@ bool WalkChain(int fd, KitTiffChain& chain) {
         first = bo.U32(h + 4);
         link = 4;
     } else if (magic == 43) {
-        if (chain.fileSize < 16 || !PreadAll(fd, h + 8, 8, 8)) return false;
+        if (chain.fileSize < 16 || !KitPreadAll(fd, h + 8, 8, 8)) return false;
         if (bo.U16(h + 4) != 8 || bo.U16(h + 6) != 0) return false;
         chain.bigTiff = true;
         first = bo.U64(h + 8);
@@ -408,13 +408,13 @@ bool WalkChain(int fd, KitTiffChain& chain) {
             return !chain.ifdOffsets.empty();  // a broken tail ends the chain; the pages before it stay usable
         uint8_t c[8];
         const size_t cs = chain.bigTiff ? 8 : 2;
-        if (off + cs > chain.fileSize || !PreadAll(fd, c, cs, off)) return !chain.ifdOffsets.empty();
+        if (off + cs > chain.fileSize || !KitPreadAll(fd, c, cs, off)) return !chain.ifdOffsets.empty();
         const uint64_t n = chain.bigTiff ? bo.U64(c) : bo.U16(c);
         const uint64_t nextPos = off + cs + n * (chain.bigTiff ? 20 : 12);
         const size_t ps = chain.bigTiff ? 8 : 4;
         if (n == 0 || n > kMaxEntries || nextPos + ps > chain.fileSize) return !chain.ifdOffsets.empty();
         uint8_t nb[8];
-        if (!PreadAll(fd, nb, ps, nextPos)) return !chain.ifdOffsets.empty();
+        if (!KitPreadAll(fd, nb, ps, nextPos)) return !chain.ifdOffsets.empty();
         chain.ifdOffsets.push_back(off);
         chain.linkPositions.push_back(link);
         chain.nextPositions.push_back(nextPos);
@@ -432,11 +432,11 @@ bool KitTiffWriteOffset(int fd, const KitTiffChain& chain, uint64_t position, ui
     uint8_t b[8];
     if (chain.bigTiff) {
         bo.Put64(b, value);
-        return PwriteAll(fd, b, 8, position);
+        return KitPwriteAll(fd, b, 8, position);
     }
     if (value > kClassicLimit) return false;
     bo.Put32(b, uint32_t(value));
-    return PwriteAll(fd, b, 4, position);
+    return KitPwriteAll(fd, b, 4, position);
 }
 
 bool KitTiffUnlinkPage(int fd, int index) {

@@ -25,6 +25,11 @@ struct KitTiffChain {
 // hold a TIFF or the chain is broken before its first directory.
 bool KitTiffReadChain(int fd, KitTiffChain& chain);
 
+// Reads or writes exactly size bytes at offset (interrupted calls resumed);
+// false on any shortfall or error.
+bool KitPreadAll(int fd, void* buf, size_t size, uint64_t offset);
+bool KitPwriteAll(int fd, const void* buf, size_t size, uint64_t offset);
+
 // Every write the kit makes to a TIFF calls this, so that no remembered chain
 // outlives a change.
 void KitTiffChainsChanged();
