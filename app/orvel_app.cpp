@@ -39,18 +39,8 @@ namespace {
 
 // Copies source to an exclusively created target.
 bool CopyToNewFile(const std::string& source, const std::string& target) {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     const int out = open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = CopyFileContent(in, out);
-    close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) unlink(target.c_str());
-    return ok;
+    return out >= 0 && CopyFileToNew(source, out, target);
 }
 
 }  // namespace

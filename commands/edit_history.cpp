@@ -18,21 +18,9 @@ namespace {
 // Copies source to a fresh, exclusively created temporary file; copy names it.
 // Nothing is left on the disk when it fails.
 bool CopyToPrivateFile(const std::string& source, IPageStoreHost& files, std::string& copy) {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
     std::string path;
     const int out = CreateTempFile(files.GetTempPath(), files.GetProcessId(), path);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    bool ok = CopyFileContent(in, out);
-    close(in);
-    if (close(out) != 0) ok = false;
-    if (!ok) {
-        unlink(path.c_str());
-        return false;
-    }
+    if (out < 0 || !CopyFileToNew(source, out, path)) return false;
     copy = path;
     return true;
 }

@@ -68,6 +68,15 @@ bool CopyFileContent(int in, int out) {
     }
 }
 
+bool CopyFileToNew(const std::string& source, int out, const std::string& outPath) {
+    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
+    bool ok = in >= 0 && CopyFileContent(in, out);
+    if (in >= 0) close(in);
+    if (close(out) != 0) ok = false;
+    if (!ok) unlink(outPath.c_str());
+    return ok;
+}
+
 std::string FolderOf(const std::string& path) {
     const size_t slash = path.find_last_of('/');
     if (slash == std::string::npos) return ".";

@@ -25,5 +25,9 @@ bool MoveFileOver(const std::string& temporary, const std::string& target, int p
 // the file system offers one, else a kernel copy, else plain reads and writes.
 bool CopyFileContent(int in, int out);
 
+// Copies the file source into out, a newly created empty file named outPath,
+// and closes out (ownership passes here). On failure outPath is removed.
+bool CopyFileToNew(const std::string& source, int out, const std::string& outPath);
+
 // Folder part of a path ("." when it has none).
 std::string FolderOf(const std::string& path);
