@@ -381,7 +381,6 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
     if (m_nPageCount == 1) {
         int outFormat = format, quality = 0;
         GetSaveParams(outFormat, quality);
-        unlink(temporary.c_str());
         written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
     } else if (KitIsTiffFamily(format)) {
         // Every TIFF-family working file keeps all of its pages (not only code 3).

@@ -103,8 +103,11 @@ int KitSavePage(const std::string& path, const KitBitmap& bitmap, int format, in
     if (fmt->container == KitContainer::Tiff) {
         if (replace) return KitTiffReplace(path, *page, format, qualityFactor, options->pageNumber);
         if (!(flags & KIT_SAVE_APPEND)) {
-            // A plain save creates the file anew.
-            if (unlink(path.c_str()) != 0 && errno != ENOENT) return KIT_ERR_WRITE;
+            // A plain save starts the file afresh: emptied in place (never through
+            // a link), so a file the caller created exclusively stays the one written.
+            const int fd = open(path.c_str(), O_WRONLY | O_TRUNC | O_NOFOLLOW | O_CLOEXEC);
+            if (fd < 0 && errno != ENOENT) return KIT_ERR_WRITE;
+            if (fd >= 0) close(fd);
         }
         return KitTiffAppend(path, *page, format, qualityFactor, (flags & KIT_SAVE_BIGTIFF) != 0);
     }
