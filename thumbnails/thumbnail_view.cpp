@@ -264,8 +264,14 @@ void CThumbnailView::SwapThumbnails(int a, int b) {
 void CThumbnailView::MoveFocusedPage(int direction) {
     const int f = int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
     if (f < 0 || (direction == 1 && f == GetItemCount() - 1) || (direction == 0 && f == 0)) return;
-    SwapThumbnails(f, direction == 1 ? f + 1 : f - 1);
-    if (CPageStore* store = GetPageStore()) store->SetModified(true);
+    const int t = direction == 1 ? f + 1 : f - 1;
+    CORVELImageEditorView* view = GetImageView();
+    CPageStore* store = GetPageStore();
+    if (!view || !store) return;
+    view->DiscardRedo(false);
+    view->GetHistory().RecordStep(nullptr, store->GetCurPage(), STEP_PAGE_MOVE, nullptr, {f, t});
+    SwapThumbnails(f, t);
+    store->SetModified(true);
 }
 
 void CThumbnailView::ResetDisplayOrder() {

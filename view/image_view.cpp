@@ -14,6 +14,7 @@
 #include "page_store.h"
 #include "screen_metrics.h"
 #include "thumbnail_view.h"
+#include "view_history_host.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -44,6 +45,65 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_UPDATE_UI(ID_TOOL_ZOOM_IN, CORVELImageEditorView::OnUpdateZoomIn)
     EVT_UPDATE_UI(ID_TOOL_ZOOM_OUT, CORVELImageEditorView::OnUpdateZoomOut)
     EVT_UPDATE_UI(ID_VIEW_SMOOTH_DISPLAY, CORVELImageEditorView::OnUpdateSmoothDisplay)
+    EVT_MENU(ID_PAGE_FIRST, CORVELImageEditorView::OnPageFirst)
+    EVT_MENU(ID_PAGE_PREVIOUS, CORVELImageEditorView::OnPagePrevious)
+    EVT_MENU(ID_PAGE_NEXT, CORVELImageEditorView::OnPageNext)
+    EVT_MENU(ID_PAGE_LAST, CORVELImageEditorView::OnPageLast)
+    EVT_MENU(ID_PAGE_MOVE_UP, CORVELImageEditorView::OnPageMoveUp)
+    EVT_MENU(ID_PAGE_MOVE_DOWN, CORVELImageEditorView::OnPageMoveDown)
+    EVT_MENU(ID_EDIT_DELETE_ITEM, CORVELImageEditorView::OnEditDeleteItem)
+    EVT_MENU(ID_ROTATE_RIGHT, CORVELImageEditorView::OnRotate)
+    EVT_MENU(ID_ROTATE_LEFT, CORVELImageEditorView::OnRotate)
+    EVT_MENU(ID_ROTATE_180, CORVELImageEditorView::OnRotate)
+    EVT_MENU(ID_IMAGE_AUTO_DESKEW, CORVELImageEditorView::OnAutoDeskew)
+    EVT_MENU(ID_DOC_ENHANCE_A1, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU(ID_DOC_ENHANCE_A2, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU(ID_DOC_ENHANCE_A3, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU_RANGE(ID_DOC_ENHANCE_B1, ID_DOC_ENHANCE_B3, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU_RANGE(ID_DOC_ENHANCE_C1, ID_DOC_ENHANCE_C3, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU(ID_DOC_ENHANCE_COMBINED, CORVELImageEditorView::OnDocEnhance)
+    EVT_MENU(ID_PHOTO_AUTO_ENHANCE, CORVELImageEditorView::OnPhotoAutoEnhance)
+    EVT_MENU(ID_IMAGE_FILTER_A, CORVELImageEditorView::OnKitFilter)
+    EVT_MENU(ID_IMAGE_FILTER_B, CORVELImageEditorView::OnKitFilter)
+    EVT_MENU(ID_IMAGE_FILTER_C, CORVELImageEditorView::OnKitFilter)
+    EVT_MENU(ID_IMAGE_FILTER_D, CORVELImageEditorView::OnKitFilter)
+    EVT_MENU(ID_COLOR_BILEVEL, CORVELImageEditorView::OnColorDepth)
+    EVT_MENU(ID_COLOR_GRAY, CORVELImageEditorView::OnColorDepth)
+    EVT_MENU(ID_COLOR_PALETTE, CORVELImageEditorView::OnColorDepth)
+    EVT_MENU(ID_COLOR_FULL, CORVELImageEditorView::OnColorDepth)
+    EVT_MENU(ID_EDIT_UNDO, CORVELImageEditorView::OnEditUndo)
+    EVT_MENU(ID_EDIT_REDO, CORVELImageEditorView::OnEditRedo)
+    EVT_UPDATE_UI(ID_PAGE_FIRST, CORVELImageEditorView::OnUpdatePageFirstPrevious)
+    EVT_UPDATE_UI(ID_PAGE_PREVIOUS, CORVELImageEditorView::OnUpdatePageFirstPrevious)
+    EVT_UPDATE_UI(ID_PAGE_NEXT, CORVELImageEditorView::OnUpdatePageNextLast)
+    EVT_UPDATE_UI(ID_PAGE_LAST, CORVELImageEditorView::OnUpdatePageNextLast)
+    EVT_UPDATE_UI(ID_PAGE_MOVE_UP, CORVELImageEditorView::OnUpdatePageMoveUp)
+    EVT_UPDATE_UI(ID_PAGE_MOVE_DOWN, CORVELImageEditorView::OnUpdatePageMoveDown)
+    EVT_UPDATE_UI(ID_EDIT_DELETE_ITEM, CORVELImageEditorView::OnUpdateEditDeleteItem)
+    EVT_UPDATE_UI(ID_ROTATE_RIGHT, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_ROTATE_LEFT, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_ROTATE_180, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_AUTO_DESKEW, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_DOC_ENHANCE_A1, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_DOC_ENHANCE_A2, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_DOC_ENHANCE_A3, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI_RANGE(ID_DOC_ENHANCE_B1, ID_DOC_ENHANCE_B3, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI_RANGE(ID_DOC_ENHANCE_C1, ID_DOC_ENHANCE_C3, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_DOC_ENHANCE_COMBINED, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_PHOTO_AUTO_ENHANCE, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_FILTER_A, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_FILTER_B, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_FILTER_C, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_FILTER_D, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_COLOR_BILEVEL, CORVELImageEditorView::OnUpdateColorBilevel)
+    EVT_UPDATE_UI(ID_COLOR_GRAY, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_COLOR_PALETTE, CORVELImageEditorView::OnUpdateColorPalette)
+    EVT_UPDATE_UI(ID_COLOR_FULL, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_EDIT_UNDO, CORVELImageEditorView::OnUpdateEditUndo)
+    EVT_UPDATE_UI(ID_EDIT_REDO, CORVELImageEditorView::OnUpdateEditRedo)
+    EVT_MENU(ID_FILE_SAVE, CORVELImageEditorView::OnFileSave)
+    EVT_UPDATE_UI(ID_FILE_SAVE, CORVELImageEditorView::OnUpdateFileSave)
+    EVT_MENU(ID_FILE_SAVE_AS, CORVELImageEditorView::OnFileSaveAs)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -72,7 +132,9 @@ Extent PhysicalExtent(const CPageImage& image) {
 
 }  // namespace
 
-CORVELImageEditorView::CORVELImageEditorView() = default;
+CORVELImageEditorView::CORVELImageEditorView()
+    : m_pHistoryHost(std::make_unique<CViewHistoryHost>(*this)),
+      m_pHistory(std::make_unique<CEditHistory>(wxGetApp(), *m_pHistoryHost)) {}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
     if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
@@ -138,6 +200,21 @@ CPageImage* CORVELImageEditorView::GetCurrentImage() const {
 
 CMainFrame* CORVELImageEditorView::GetMainFrame() const {
     return wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, CMainFrame);
+}
+
+CThumbnailView* CORVELImageEditorView::GetThumbnailView() const {
+    CMainFrame* frame = GetMainFrame();
+    if (!frame || !frame->AreThumbnailsShown()) return nullptr;
+    return dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane());
+}
+
+std::vector<int> CORVELImageEditorView::GetDisplayOrder() const {
+    std::vector<int> order;
+    if (const CThumbnailView* pane = GetThumbnailView())
+        pane->GetDisplayOrder(order);
+    else if (const CMainFrame* frame = GetMainFrame())
+        frame->GetPageOrder(order);
+    return order;
 }
 
 float CORVELImageEditorView::GetActualSizeFactor() const {
@@ -209,9 +286,8 @@ void CORVELImageEditorView::ApplyZoom(float zoom, int thumbnailSync) {
     if (frame && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = frame->GetZoomText();
     if (m_nTool != TOOL_NONE && m_bCancelToolOnLayout) m_nTool = m_nChosenTool = TOOL_NONE;
     m_bCancelToolOnLayout = 1;
-    if (thumbnailSync && frame && frame->AreThumbnailsShown())
-        if (auto* pane = dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane()))
-            pane->RefreshPageThumbnail(GetPageStore()->GetCurPage());
+    if (thumbnailSync)
+        if (CThumbnailView* pane = GetThumbnailView()) pane->RefreshPageThumbnail(GetPageStore()->GetCurPage());
 }
 
 void CORVELImageEditorView::RecentreForZoom(float newZoom) {

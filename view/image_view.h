@@ -5,19 +5,25 @@
 // the page, an edit or the zoom changes.
 #pragma once
 
+#include "edit_history.h"
 #include "orvel_doc.h"
 
 #include <wx/docview.h>
 #include <wx/scrolwin.h>
 
+#include <functional>
 #include <map>
 #include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 class CPageStore;
 class CPageImage;
 class CMainFrame;
 class CImageCanvas;
+class CThumbnailView;
+class CViewHistoryHost;
 class wxBitmap;
 
 // Display tiles are this many screen pixels square.
@@ -79,7 +85,96 @@ public:
     // Paints the client rectangle clip (device pixels) at the scroll origin.
     void PaintClient(wxDC& dc, const wxRect& clip);
 
+    // Undo and redo. Every command that changes pages calls DiscardRedo just
+    // before it records its step.
+    CEditHistory& GetHistory() { return *m_pHistory; }
+    void DiscardRedo(bool deleteFiles);
+    // Save and export: nothing can be undone afterwards.
+    void ClearHistory();
+    // Drops every paste window with its bitmap, then the redo branch.
+    void DropPasteWindows();
+    // Paste windows are open and all of them visible.
+    bool HasPendingPasteWindows() const;
+    // Burns the open paste windows into their page (flag 1: the page is marked modified).
+    void MergePasteWindows(int flag);
+    // Draws the pending eraser strokes of image into it; firstOnly: only the
+    // oldest; remove: the burnt strokes leave the stroke list.
+    void BurnStrokes(CPageImage* image, int firstOnly, int remove);
+
+    // The thumbnail pane while it is shown, else null.
+    CThumbnailView* GetThumbnailView() const;
+    // The display order: from the pane when shown, else from the frame.
+    std::vector<int> GetDisplayOrder() const;
+    // Two or more thumbnails selected (pane shown), else the application's flag.
+    bool IsMultiSelection() const;
+
+    bool IsPageOperation() const { return m_bPageOperation != 0; }
+    bool IsMergeAgreed() const { return m_bMergeAgreed != 0; }
+    void SetMergeAgreed(bool agreed) { m_bMergeAgreed = agreed ? 1 : 0; }
+    void SetSelectionStale() { m_bSelectionStale = 1; }
+    bool IsSelectionStale() const { return m_bSelectionStale != 0; }
+    int GetTool() const { return m_nTool; }
+
+    // Save and Save As. The closing notification names the given paths to
+    // the suite (dwData 1), or tells the user that no suite listens.
+    void NotifySuiteFiles(const std::vector<std::string>& paths);
+    // The document's format changed (a one-page document became a multi-page
+    // one) and was saved since: closing notifies the suite.
+    bool IsFormatChangeSaved() const { return m_bFormatChanged && m_bSavedAfterFormatChange; }
+    void SetFormatChanged() { m_bFormatChanged = 1; }
+
 private:
+    // Command handlers of the page and image commands.
+    void OnPageFirst(wxCommandEvent& event);
+    void OnPagePrevious(wxCommandEvent& event);
+    void OnPageNext(wxCommandEvent& event);
+    void OnPageLast(wxCommandEvent& event);
+    void OnPageMoveUp(wxCommandEvent& event);
+    void OnPageMoveDown(wxCommandEvent& event);
+    void OnEditDeleteItem(wxCommandEvent& event);
+    void OnRotate(wxCommandEvent& event);
+    void OnAutoDeskew(wxCommandEvent& event);
+    void OnDocEnhance(wxCommandEvent& event);
+    void OnPhotoAutoEnhance(wxCommandEvent& event);
+    void OnKitFilter(wxCommandEvent& event);
+    void OnColorDepth(wxCommandEvent& event);
+    void OnEditUndo(wxCommandEvent& event);
+    void OnEditRedo(wxCommandEvent& event);
+    void OnUpdatePageFirstPrevious(wxUpdateUIEvent& event);
+    void OnUpdatePageNextLast(wxUpdateUIEvent& event);
+    void OnUpdatePageMoveUp(wxUpdateUIEvent& event);
+    void OnUpdatePageMoveDown(wxUpdateUIEvent& event);
+    void OnUpdateEditDeleteItem(wxUpdateUIEvent& event);
+    void OnUpdateSingleSelection(wxUpdateUIEvent& event);
+    void OnUpdateColorBilevel(wxUpdateUIEvent& event);
+    void OnUpdateColorPalette(wxUpdateUIEvent& event);
+    void OnUpdateEditUndo(wxUpdateUIEvent& event);
+    void OnUpdateEditRedo(wxUpdateUIEvent& event);
+    // Save and Save As.
+    void OnFileSave(wxCommandEvent& event);
+    void OnUpdateFileSave(wxUpdateUIEvent& event);
+    void OnFileSaveAs(wxCommandEvent& event);
+
+    // The parts the page commands share.
+    void NavigatePages(int commandId);
+    // Asks string 198 while paste windows are open; false when the user declined.
+    bool AgreeToLeavePastes();
+    // The common skeleton of a one-page image command: readiness, selection
+    // off, resolution limit (0 none), undo step, the operation, the result.
+    // kitFailureString > 0: a kit command (result above 0 is success, else
+    // that application message); 0: a library command (ReportResult).
+    void RunImageCommand(int minimumDpi, int kitFailureString, const std::function<int(CPageImage&)>& operation);
+
+    std::unique_ptr<CViewHistoryHost> m_pHistoryHost;
+    std::unique_ptr<CEditHistory> m_pHistory;
+    int m_bPageOperation = 0;            // a page is being deleted or cut
+    int m_bMergeAgreed = 0;              // the user agreed to merge paste windows and save at a page change
+    int m_bSelectionStale = 0;
+    int m_bCanCut = 0;
+    int m_bCanCopy = 0;
+    int m_bFormatChanged = 0;
+    int m_bSavedAfterFormatChange = 0;
+
     // Command handlers.
     void OnFitPage(wxCommandEvent& event);
     void OnFitWidth(wxCommandEvent& event);
