@@ -109,6 +109,11 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int TOOL_NONE = 0;
+
+// A page change that failed: the current page could not be written back, or
+// the new page could not be read.
+constexpr int MSG_PAGE_NOT_WRITTEN = 232;
+constexpr int MSG_PAGE_NOT_READ = 233;
 constexpr int TOOL_ZOOM_IN = 4;
 constexpr int TOOL_ZOOM_OUT = 5;
 
@@ -355,9 +360,15 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
         if (pageChanged) *pageChanged = 0;
         return;
     }
-    if (pageChanged) *pageChanged = 1;
     wxBusyCursor wait;
-    store->SelectPage(index, false);
+    const int rc = store->SelectPage(index, false);
+    if (rc != 0) {
+        // The current page stays: its unsaved changes are never dropped.
+        if (pageChanged) *pageChanged = 0;
+        ShowMessage(rc == -17 ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, 184, MB_ICONHAND);
+        return;
+    }
+    if (pageChanged) *pageChanged = 1;
     ApplyZoom(m_fZoom, 0);
     if (m_pCanvas) {
         m_pCanvas->Scroll(0, 0);

@@ -14,6 +14,7 @@
 #include "thumbnail_view.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -247,6 +248,23 @@ TEST_F(CommandFixture, UndoOfAMoveRestoresTheOrderAndLeavesTheStoreUntouched) {
     Run(ID_PAGE_FIRST);
     EXPECT_FALSE(Enabled(ID_PAGE_MOVE_UP));
     EXPECT_TRUE(Enabled(ID_PAGE_MOVE_DOWN));
+}
+
+TEST_F(CommandFixture, APageThatCannotBeReadKeepsTheCurrentPageWithItsChanges) {
+    Open(kThreePages);
+    Run(ID_ROTATE_RIGHT);
+    const KitBitmap turned = CopyOf(Current());
+    // The working file loses its last page's data behind the editor's back.
+    const std::string work = s.Store()->GetWorkPath();
+    const std::string bytes = ReadFileBytes(work);
+    // The last page was written last: its data and directory end the file.
+    ASSERT_EQ(truncate(work.c_str(), off_t(bytes.size() - 160 * 140 * 3 / 2)), 0);
+    Run(ID_PAGE_LAST);
+    EXPECT_EQ(ShownIds(), std::vector<int>({233}));
+    EXPECT_EQ(s.Store()->GetCurPage(), 0);
+    EXPECT_TRUE(SamePixels(Current(), turned));
+    EXPECT_TRUE(s.Store()->GetPage()->IsModified());
+    WriteFileBytes(work, bytes);
 }
 
 TEST_F(CommandFixture, NavigationFollowsThePaneAndWithThePaneHiddenTheFramesOrder) {
