@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -312,6 +313,23 @@ TEST_F(CommandFixture, TwoSelectedThumbnailsDisableTheOnePageCommands) {
     for (int id : onePage) EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_FALSE(Enabled(ID_PAGE_NEXT));
     EXPECT_FALSE(Enabled(ID_PAGE_MOVE_DOWN));
+}
+
+TEST_F(CommandFixture, ClosingLeavesNoWorkingOrUndoFileBehind) {
+    Open(kThreePages);
+    script.QueueAnswer(IDYES);
+    Run(ID_EDIT_DELETE_ITEM);
+    Run(ID_ROTATE_LEFT);
+    Run(ID_EDIT_UNDO);  // a redo step too
+    const std::string work = s.Store()->GetWorkPath();
+    // The working file and the page-set step's private copy.
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(s.Temp())) files += entry.is_regular_file();
+    EXPECT_EQ(files, 2u);
+    script.QueueAnswer(IDNO);  // the question about the unsaved changes
+    ASSERT_TRUE(s.Close());
+    EXPECT_FALSE(std::filesystem::exists(work));
+    EXPECT_TRUE(std::filesystem::is_empty(s.Temp()));
 }
 
 TEST(CommandsBeforeTheCopy, EveryPageChangingCommandShows191AndChangesNothing) {
