@@ -53,6 +53,17 @@ bool IsJpegExtension(const std::string& extension, bool ignoreCase) {
     return std::find(kJpegExtensions.begin(), kJpegExtensions.end(), e) != kJpegExtensions.end();
 }
 
+// The position a navigation command goes to from position (the selected
+// thumbnail or the remembered item) among count pages; -1 for none.
+int NavigationTarget(int commandId, int position, int count) {
+    switch (commandId) {
+        case ID_PAGE_LAST: return count - 1;
+        case ID_PAGE_NEXT: return position >= 0 && position < count - 1 ? position + 1 : -1;
+        case ID_PAGE_PREVIOUS: return position > 0 ? position - 1 : -1;
+        default: return 0;
+    }
+}
+
 int SelectedCount(const CThumbnailView& pane) { return pane.GetSelectedItemCount(); }
 
 int FocusedItem(const CThumbnailView& pane) { return int(pane.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); }
@@ -115,13 +126,7 @@ void CORVELImageEditorView::NavigatePages(int commandId) {
     if (!AgreeToLeavePastes()) return;
     if (CThumbnailView* pane = GetThumbnailView()) {
         const int s = pane->GetFirstSelectedItem();
-        int t = -1;
-        switch (commandId) {
-            case ID_PAGE_LAST: t = n - 1; break;
-            case ID_PAGE_NEXT: t = s >= 0 && s < n - 1 ? s + 1 : -1; break;
-            case ID_PAGE_PREVIOUS: t = s > 0 ? s - 1 : -1; break;
-            default: t = 0; break;
-        }
+        const int t = NavigationTarget(commandId, s, n);
         if (t < 0 || t >= pane->GetItemCount()) return;
         const int states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
         wxGetApp().SetThumbTargetPage(t);
@@ -135,14 +140,7 @@ void CORVELImageEditorView::NavigatePages(int commandId) {
             GoToPage(int(pane->GetItemData(t)));
         }
     } else if (CMainFrame* frame = GetMainFrame()) {
-        const int p = frame->GetRememberedItem();
-        int t = -1;
-        switch (commandId) {
-            case ID_PAGE_LAST: t = n - 1; break;
-            case ID_PAGE_NEXT: t = p >= 0 && p < n - 1 ? p + 1 : -1; break;
-            case ID_PAGE_PREVIOUS: t = p > 0 ? p - 1 : -1; break;
-            default: t = 0; break;
-        }
+        const int t = NavigationTarget(commandId, frame->GetRememberedItem(), n);
         if (t < 0) return;
         frame->SetRememberedItem(t);
         GoToPage(frame->GetRememberedPage());
