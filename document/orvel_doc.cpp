@@ -1,4 +1,5 @@
-// Document: page store ownership, open, and the close question.
+// Document: page store ownership, open, the close question and the closing
+// notification.
 #include "orvel_doc.h"
 
 #include "command_ids.h"
@@ -47,11 +48,15 @@ bool CORVELImageEditorDoc::OnSaveModified() {
     if (IsModified()) {
         const int answer = ShowMessage(146, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
-        m_bCloseAnswered = true;
         if (answer == IDYES && m_pCloseHooks) {
             wxBusyCursor wait;
             m_pCloseHooks->RunSave();
         }
+    }
+    m_bCloseAnswered = true;
+    if (m_pCloseHooks && m_pPageStore) {
+        wxBusyCursor wait;
+        m_pCloseHooks->NotifyClosing(m_pPageStore->GetOriginalPath());
     }
     return true;
 }

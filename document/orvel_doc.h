@@ -8,6 +8,7 @@
 #include <wx/docview.h>
 
 #include <memory>
+#include <string>
 
 class CORVELImageEditorDoc : public wxDocument {
 public:
@@ -32,12 +33,15 @@ public:
     struct CloseHooks {
         virtual ~CloseHooks() = default;
         virtual void RunSave() = 0;
+        // Closing: tells the suite about the document file (documentPath)
+        // when its format changed and was saved.
+        virtual void NotifyClosing(const std::string& documentPath) = 0;
     };
     void SetCloseHooks(CloseHooks* hooks) { m_pCloseHooks = hooks; }
 
 private:
     std::unique_ptr<CPageStore> m_pPageStore;
     CloseHooks* m_pCloseHooks = nullptr;  // not owned
-    bool m_bCloseAnswered = false;        // the close question was answered Yes or No
+    bool m_bCloseAnswered = false;        // closing went past the question (answered, or none needed)
     wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorDoc);
 };

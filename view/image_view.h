@@ -42,6 +42,7 @@ public:
 
     // Close protocol: Yes to the save question runs the Save command.
     void RunSave() override;
+    void NotifyClosing(const std::string& documentPath) override;
 
     // Shown once the document is open: actual size, scrolled to the origin.
     void OnInitialUpdate();
