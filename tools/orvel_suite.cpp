@@ -4,6 +4,8 @@
 //   dwData=2<TAB>cbData=520<TAB>text=/tmp/1ORVELIE0?scan<TAB>padding=zero
 // text is the UTF-16LE data up to its terminator as UTF-8, control characters
 // as \xNN; padding says whether the bytes after the terminator are all zero.
+// --dump FOLDER also keeps each message's data as it came, in FOLDER/0001-2.bin
+// (sequence number from 1, then dwData).
 #include "little_endian.h"
 #include "suite_window.h"
 
@@ -101,6 +103,16 @@ std::string Padding(const std::vector<uint8_t>& data) {
     return "unterminated";
 }
 
+// Writes data to folder/<sequence>-<dwData>.bin; false when it cannot.
+bool DumpMessage(const std::string& folder, unsigned sequence, uint32_t dwData, const std::vector<uint8_t>& data) {
+    char name[32];
+    std::snprintf(name, sizeof name, "/%04u-%u.bin", sequence, dwData);
+    FILE* out = std::fopen((folder + name).c_str(), "wb");
+    if (!out) return false;
+    const bool written = std::fwrite(data.data(), 1, data.size(), out) == data.size();
+    return std::fclose(out) == 0 && written;
+}
+
 void LogMessage(FILE* log, uint32_t dwData, const std::vector<uint8_t>& data) {
     std::string text;
     const bool clean = DecodeCopyDataText(data, text);
@@ -109,8 +121,16 @@ void LogMessage(FILE* log, uint32_t dwData, const std::vector<uint8_t>& data) {
     std::fflush(log);
 }
 
-// Handles every message of one connection; each is logged before it is answered.
-void Serve(int client, FILE* log, uint32_t replyValue, const sigset_t& waitMask) {
+struct Output {
+    FILE* log;
+    std::string dumpFolder;  // empty: no dumps
+    unsigned sequence = 0;   // messages received so far
+};
+
+// Handles every message of one connection; each is logged (and dumped) before
+// it is answered, so the sender's wait covers it.
+void Serve(int client, Output& out, uint32_t replyValue, const sigset_t& waitMask) {
+    FILE* log = out.log;
     for (;;) {
         uint8_t header[8];
         if (ReadExactly(client, header, sizeof header, waitMask) != 1) return;
@@ -124,6 +144,11 @@ void Serve(int client, FILE* log, uint32_t replyValue, const sigset_t& waitMask)
         std::vector<uint8_t> data(cbData);
         if (cbData && ReadExactly(client, data.data(), cbData, waitMask) != 1) return;
         LogMessage(log, dwData, data);
+        ++out.sequence;
+        if (!out.dumpFolder.empty() && !DumpMessage(out.dumpFolder, out.sequence, dwData, data)) {
+            std::fprintf(log, "dump=failed\t%s\n", out.dumpFolder.c_str());
+            std::fflush(log);
+        }
         std::vector<uint8_t> reply;
         AppendLe32(reply, replyValue);
         if (::send(client, reply.data(), reply.size(), MSG_NOSIGNAL) != ssize_t(reply.size())) return;
@@ -140,6 +165,7 @@ int Fail(const char* what, const std::string& path) {
 int main(int argc, char** argv) {
     long seconds = -1;
     std::string logPath;
+    std::string dumpFolder;
     uint32_t replyValue = 1;  // what the suite answers a processed message
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -147,10 +173,12 @@ int main(int argc, char** argv) {
             seconds = std::strtol(argv[++i], nullptr, 10);
         } else if (arg == "--log" && i + 1 < argc) {
             logPath = argv[++i];
+        } else if (arg == "--dump" && i + 1 < argc) {
+            dumpFolder = argv[++i];
         } else if (arg == "--reply" && i + 1 < argc) {
             replyValue = uint32_t(std::strtoul(argv[++i], nullptr, 10));
         } else {
-            std::fprintf(stderr, "usage: orvel-suite [--seconds N] [--log FILE] [--reply N]\n");
+            std::fprintf(stderr, "usage: orvel-suite [--seconds N] [--log FILE] [--dump FOLDER] [--reply N]\n");
             return 2;
         }
     }
@@ -193,6 +221,7 @@ int main(int argc, char** argv) {
     ::stat(path.c_str(), &mine);
     std::fprintf(stderr, "orvel-suite: listening on %s\n", path.c_str());
 
+    Output out{log, dumpFolder};
     const Clock::time_point end =
         seconds >= 0 ? Clock::now() + std::chrono::seconds(seconds) : Clock::time_point::max();
     while (!g_stop) {
@@ -202,7 +231,7 @@ int main(int argc, char** argv) {
             continue;
         }
         Fd client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
-        if (client.get() >= 0) Serve(client.get(), log, replyValue, waitMask);
+        if (client.get() >= 0) Serve(client.get(), out, replyValue, waitMask);
     }
 
     // Remove the socket only when it is still the one this suite made.
