@@ -1,0 +1,149 @@
+// Save figures in the real editor under Xvfb: Save of a 200-page bilevel and
+// a 50-page colour document of 300 dpi A4 pages after editing one page, each
+// against `cp` of the saved file in the same run, and against `cp` followed by
+// `sync` of the copy (Save flushes the new file before it replaces the old);
+// and the saved file's size after 20 write-backs of edited pages against the
+// same pages written once.
+#include "figure.h"
+
+#include "bench_pages.h"
+#include "command_ids.h"
+#include "editor_session.h"
+#include "image_view.h"
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "main_frame.h"
+#include "orvel_app.h"
+#include "page_store.h"
+#include "thumbnail_view.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+constexpr int kRuns = 3;
+
+using PageMaker = KitBitmapPtr (*)(uint32_t seed);
+
+std::string WriteDocument(const std::string& name, int pages, int format, PageMaker make) {
+    const std::string path = BenchDir() + "/" + name;
+    for (int i = 0; i < pages; ++i) KitSavePage(path, *make(uint32_t(i)), format, 0, 2, KIT_SAVE_APPEND);
+    return path;
+}
+
+// Opens the document and waits for the working copy and every thumbnail.
+bool OpenAndSettle(EditorSession& s, const std::string& path) {
+    if (!s.Open(path)) return false;
+    return s.RunUntil([&] {
+        auto* pane = dynamic_cast<CThumbnailView*>(s.Frame() ? s.Frame()->GetThumbnailView() : nullptr);
+        return s.App().IsWorkCopyReady() && pane && !pane->HasPendingThumbnails();
+    }, 600000);
+}
+
+void ReplaceCurrentPage(EditorSession& s, KitBitmapPtr content) {
+    CPageImage* page = s.View()->GetCurrentImage();
+    page->Attach(std::move(content));
+    page->SetModified(true);
+}
+
+// A text page with rows dropped from its bottom: a page of another size.
+KitBitmapPtr ShorterTextPage(uint32_t seed, int rowsDropped) {
+    const KitBitmapPtr full = BenchTextPage(seed);
+    auto page = std::make_unique<KitBitmap>();
+    KitAllocBitmap(*page, full->width, full->height - rowsDropped, 1, false);
+    page->xResolution = full->xResolution;
+    page->yResolution = full->yResolution;
+    page->palette = full->palette;
+    for (int y = 0; y < page->height; ++y) std::memcpy(page->Row(y), full->Row(y), page->bytesPerRow);
+    return page;
+}
+
+double Milliseconds(const std::function<void()>& fn) {
+    const auto a = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// Median Save after an edit of the current page over the median `cp` of the
+// saved file, and over the median `cp` and `sync` of the copy.
+std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int format, PageMaker make) {
+    const std::string doc = WriteDocument(name, pages, format, make);
+    EditorSession s;
+    if (!OpenAndSettle(s, doc)) return {};
+    std::vector<double> save, copy, durableCopy;
+    for (int run = 0; run < kRuns; ++run) {
+        ReplaceCurrentPage(s, make(uint32_t(1000 + run)));
+        wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
+        save.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
+    }
+    const std::string target = doc + ".cp";
+    const std::string cp = "cp '" + doc + "' '" + target + "'";
+    const std::string cpSync = cp + " && sync '" + target + "'";
+    for (int run = 0; run < kRuns; ++run)
+        for (auto [command, times] : {std::pair{&cp, &copy}, std::pair{&cpSync, &durableCopy}}) {
+            times->push_back(Milliseconds([&] {
+                if (std::system(command->c_str()) != 0) std::abort();
+            }));
+            std::filesystem::remove(target);
+        }
+    if (CPageStore* store = s.Store()) store->SetModified(false);
+    return {Median(save) / Median(copy), Median(save) / Median(durableCopy)};
+}
+
+}  // namespace
+
+ORVEL_FIGURES(std::vector<std::string>({"save_200_bilevel_vs_cp", "save_200_bilevel_vs_cp_sync"}), [] {
+    return SaveAgainstCopy("save_g4.tif", 200, KIT_FMT_TIFF_CCITT_G4, BenchTextPage);
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"save_50_color_vs_cp", "save_50_color_vs_cp_sync"}), [] {
+    return SaveAgainstCopy("save_colour.tif", 50, KIT_FMT_TIFF, BenchColourPage);
+});
+
+// 20 edits on 10 pages, each written back when the next page becomes current;
+// every other edit changes the page's size, so its write-back is appended and
+// leaves the old page's space behind. Then Save; the saved file against the
+// same pages written afresh into one file; and the working file before Save
+// against the same, the dead space that Save leaves out.
+ORVEL_FIGURES(std::vector<std::string>({"saved_size_after_writebacks", "work_size_after_writebacks"}), [] {
+    constexpr int kPages = 10, kWriteBacks = 20;
+    const std::string doc = WriteDocument("writebacks.tif", kPages, KIT_FMT_TIFF_CCITT_G4, BenchTextPage);
+    EditorSession s;
+    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    for (int k = 0; k < kWriteBacks; ++k) {
+        s.View()->GoToPage(k % kPages);
+        const uint32_t seed = uint32_t(500 + k);
+        ReplaceCurrentPage(s, k % 2 ? ShorterTextPage(seed, 8 * (k + 1)) : BenchTextPage(seed));
+        s.View()->GoToPage((k + 1) % kPages);
+    }
+    s.Store()->CommitCurrentPage(false, false, {});
+    const double workBytes = double(std::filesystem::file_size(s.Store()->GetWorkPath()));
+    wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
+    s.View()->ProcessEvent(command);
+
+    const std::string fresh = BenchDir() + "/writebacks_once.tif";
+    KitFileInfo info;
+    KitGetFileInfo(doc, info, KIT_INFO_TOTAL_PAGES);
+    for (int i = 0; i < info.totalPages; ++i) {
+        KitLoadOptions options;
+        KitGetDefaultLoadOptions(options);
+        options.pageNumber = i + 1;
+        KitFileInfo pageInfo;
+        KitGetFileInfo(doc, pageInfo, 0, &options);
+        KitBitmap bitmap;
+        if (KitLoadPage(doc, bitmap, options) != KIT_SUCCESS) return std::vector<double>{};
+        KitSavePage(fresh, bitmap, pageInfo.format, 0, 2, KIT_SAVE_APPEND);
+    }
+    const double freshBytes = double(std::filesystem::file_size(fresh));
+    return std::vector<double>{double(std::filesystem::file_size(doc)) / freshBytes, workBytes / freshBytes};
+});
