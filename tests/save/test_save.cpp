@@ -241,6 +241,28 @@ TEST_F(SaveFixture, SaveAsOfAnUnchangedOnePageDocumentRewritesTheWorkingFileAndH
     EXPECT_EQ(suite.Dump(1, 2), Utf16LeBytes(work + "?scan", 520));
 }
 
+TEST_F(SaveFixture, SaveAsRightAfterStartWaitsForTheWorkingCopyAndLeavesTheDocumentFile) {
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    pages = PatternPages({21, 22}, kWidth, kHeight);
+    doc = s.Doc("early.tif");
+    ASSERT_TRUE(WriteDocument(doc, pages));
+    const std::string original = ReadFileBytes(doc);
+    ASSERT_TRUE(s.Open(doc));
+    // No idle moment yet: the copy has not even started, the working path is the document's.
+    ASSERT_FALSE(s.App().IsCopyStarted());
+    ASSERT_EQ(WorkPath(), doc);
+
+    MessageScript script;
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_TRUE(s.App().IsWorkCopyReady());
+    EXPECT_NE(WorkPath(), doc);
+    EXPECT_EQ(ReadFileBytes(doc), original);
+    EXPECT_EQ(PageIdentities(WorkPath(), pages), (std::vector<int>{0, 1}));
+    EXPECT_EQ(suite.Log(), "dwData=2\tcbData=520\ttext=" + WorkPath() + "?early\tpadding=zero\n");
+}
+
 TEST_F(SaveFixture, SaveAsCreatesTheSettingsKeyOrReadsItsValue) {
     Open(1);
     RegistryStore registry("HKEY_CURRENT_USER");
