@@ -141,11 +141,14 @@ void CORVELImageEditorView::OnFileSaveAs(wxCommandEvent&) {
         const int current = store->GetCurPage();
         // The current page goes back to its place before the pages move.
         store->CommitCurrentPage(false, false, {});
-        if (store->ApplyPageOrder(order) == 0) ReselectAfterReorder(*store, order, current);
-        if (CThumbnailView* pane = GetThumbnailView())
-            pane->ResetDisplayOrder();
-        else if (CMainFrame* frame = GetMainFrame())
-            frame->SetThumbResetPending();
+        // Unless the file now stands in display order, the pane's order still holds.
+        if (store->ApplyPageOrder(order) == 0) {
+            ReselectAfterReorder(*store, order, current);
+            if (CThumbnailView* pane = GetThumbnailView())
+                pane->ResetDisplayOrder();
+            else if (CMainFrame* frame = GetMainFrame())
+                frame->SetThumbResetPending();
+        }
     }
     const std::string documentPath = store->GetOriginalPath();
     const std::string workPath = store->GetWorkPath();

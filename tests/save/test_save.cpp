@@ -241,6 +241,20 @@ TEST_F(SaveFixture, SaveAsOfAnUnchangedOnePageDocumentRewritesTheWorkingFileAndH
     EXPECT_EQ(suite.Dump(1, 2), Utf16LeBytes(work + "?scan", 520));
 }
 
+TEST_F(SaveFixture, SaveAsAfterAMoveWritesTheEditedCurrentPageInItsNewPlace) {
+    Open(3);
+    MoveThirdPageToFront();
+    ASSERT_EQ(s.Store()->GetCurPage(), 2);
+    const KitBitmapPtr edited = MakePatternPage(kWidth, kHeight, 24, 300, 55);
+    EditCurrentPage(*edited);
+    Command(ID_FILE_SAVE_AS);
+    pages[2] = MakePatternPage(kWidth, kHeight, 24, 300, 55);
+    EXPECT_EQ(PageIdentities(WorkPath(), pages), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(PaneOrder(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(s.Store()->GetCurPage(), 0);
+    ExpectCurrentPageMatchesItsIndex();
+}
+
 TEST_F(SaveFixture, SaveAsRightAfterStartWaitsForTheWorkingCopyAndLeavesTheDocumentFile) {
     SuiteProcess suite(suiteDir);
     ASSERT_TRUE(suite.WaitUntilListening());
