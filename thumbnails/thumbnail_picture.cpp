@@ -1,22 +1,26 @@
 // Thumbnail pictures: the framed grey square and one page reduced into it.
 // The current page is drawn from memory; every other page is read from the
-// page store's working file.
+// page store's working file, in a batch by several threads at once.
 #include "thumbnail_picture.h"
 
 #include "kit_display.h"
+#include "kit_file.h"
+#include "kit_tiff_page_reader.h"
 #include "page_image.h"
 #include "page_store.h"
 
 #include <algorithm>
-#include <array>
+#include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
-#include <vector>
+#include <thread>
 
 namespace {
 
 // Reduced bilevel pages are averaged to grey so that text keeps its strokes;
 // the display-mode flag is process-wide, so the previous setting comes back.
+// Set on the thread that starts the rendering, never on its workers.
 class SmoothBilevelScope {
 public:
     SmoothBilevelScope() : m_nPrevious(KitGetDisplayMode() & KIT_DISPLAY_SMOOTH_BITONAL) {
@@ -32,15 +36,11 @@ private:
 
 // Bilevel page rows averaged per picture pixel: a picture row takes at most
 // this many of the page rows it covers, which gives its grey level as well as
-// all of them would, at a fraction of the page's decoding time.
+// all of them would, at a fraction of the counting time.
 constexpr int kBilevelSampleRows = 8;
 
-// Set bits of every byte value (a table: the target has no bit-count instruction).
-const std::array<uint8_t, 256> kBitCounts = [] {
-    std::array<uint8_t, 256> counts{};
-    for (int v = 1; v < 256; ++v) counts[size_t(v)] = uint8_t((v & 1) + counts[size_t(v >> 1)]);
-    return counts;
-}();
+// Threads rendering one batch, the calling thread included.
+constexpr unsigned kMaxRenderThreads = 8;
 
 // Source positions [start[o], start[o + 1]) make output position o when len
 // page pixels shrink to n (position s belongs to output s * n / len).
@@ -50,49 +50,89 @@ std::vector<int32_t> BoxStarts(int32_t len, int32_t n) {
     return start;
 }
 
-// Reduces a 1-bit page to width x height by counting set bits per box; false
-// for any other page, or one that would not shrink along both axes.
-bool ReduceBilevel(const KitBitmap& bitmap, int width, int height, wxImage& out) {
+// Per-pixel counts of set pixels over a few page rows, as bit planes: for
+// each 64 pixels of the row, kPlanes words, word b holding bit b of each
+// pixel's count (the first of the 64 pixels at bit 63). Adding a row is a few
+// word operations per 64 pixels, a box's total a few bit counts per plane.
+class ColumnCounts {
+public:
+    static constexpr int kPlanes = 4;  // counts up to 15 rows
+
+    explicit ColumnCounts(size_t rowBytes) : m_nRowBytes(rowBytes), m_planes(Words() * kPlanes) {}
+    void Clear() { std::fill(m_planes.begin(), m_planes.end(), 0); }
+
+    void AddRow(const uint8_t* row) {
+        for (size_t i = 0, words = Words(); i < words; ++i) {
+            uint64_t carry = LoadWord(row, i);
+            uint64_t* plane = &m_planes[i * kPlanes];
+            for (int b = 0; b < kPlanes; ++b) {
+                const uint64_t next = plane[b] & carry;
+                plane[b] ^= carry;
+                carry = next;
+            }
+        }
+    }
+
+    // Set pixels counted in columns [x0, x1).
+    uint32_t Count(int32_t x0, int32_t x1) const {
+        uint32_t total = 0;
+        for (int32_t x = x0; x < x1;) {
+            const int skip = x & 63, take = std::min(x1 - x, 64 - skip);
+            const uint64_t mask = (~uint64_t(0) >> skip) & ~(skip + take == 64 ? 0 : ~uint64_t(0) >> (skip + take));
+            const uint64_t* plane = &m_planes[size_t(x >> 6) * kPlanes];
+            for (int b = 0; b < kPlanes; ++b) total += uint32_t(std::popcount(plane[b] & mask)) << b;
+            x += take;
+        }
+        return total;
+    }
+
+private:
+    size_t Words() const { return (m_nRowBytes + 7) / 8; }
+    // Word i of a packed row, its first pixel at bit 63; bytes past the row's
+    // end read as 0.
+    uint64_t LoadWord(const uint8_t* row, size_t i) const {
+        uint64_t word = 0;
+        std::memcpy(&word, row + i * 8, std::min<size_t>(8, m_nRowBytes - i * 8));
+        if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+        return word;
+    }
+
+    size_t m_nRowBytes;
+    std::vector<uint64_t> m_planes;  // kPlanes words per 64 pixels
+};
+static_assert(kBilevelSampleRows < (1 << ColumnCounts::kPlanes));
+
+// Reduces a 1-bit page to width x height pixels written at (left, top) of
+// picture, by counting set bits per box; false for any other page, or one
+// that would not shrink along both axes. Built twice, the processor picking
+// the build with the bit-count instruction where it has one.
+__attribute__((target_clones("popcnt", "default")))
+bool ReduceBilevel(const KitBitmap& bitmap, int width, int height, wxImage& picture, int left, int top) {
     if (bitmap.bitsPerPixel != 1 || bitmap.palette.size() < 2 || width >= bitmap.width || height >= bitmap.height)
         return false;
     const std::vector<int32_t> xs = BoxStarts(bitmap.width, width), ys = BoxStarts(bitmap.height, height);
     const KitRgbQuad zero = bitmap.palette[0], one = bitmap.palette[1];
-    const size_t rowBytes = (size_t(bitmap.width) + 7) / 8;
-    std::vector<uint32_t> prefix(rowBytes + 1);
-    std::vector<uint32_t> ones(static_cast<size_t>(width));
-    wxImage picture(width, height, false);
-    unsigned char* rgb = picture.GetData();
+    ColumnCounts counts((size_t(bitmap.width) + 7) / 8);
+    const int pictureWidth = picture.GetWidth();
     for (int oy = 0; oy < height; ++oy) {
         const int32_t first = ys[size_t(oy)], span = ys[size_t(oy) + 1] - first;
         const int32_t rows = std::min(span, kBilevelSampleRows);
-        std::fill(ones.begin(), ones.end(), 0);
-        for (int32_t k = 0; k < rows; ++k) {
-            const uint8_t* row = bitmap.Row(first + k * span / rows);
-            for (size_t b = 0; b < rowBytes; ++b) prefix[b + 1] = prefix[b] + kBitCounts[row[b]];
-            // Set bits before bit x (bit 0 is the high bit of byte 0).
-            const auto before = [&](int32_t x) {
-                const uint32_t whole = prefix[size_t(x) >> 3];
-                return (x & 7) ? whole + kBitCounts[row[size_t(x) >> 3] >> (8 - (x & 7))] : whole;
-            };
-            uint32_t left = before(xs[0]);
-            for (int ox = 0; ox < width; ++ox) {
-                const uint32_t right = before(xs[size_t(ox) + 1]);
-                ones[size_t(ox)] += right - left;
-                left = right;
-            }
-        }
+        counts.Clear();
+        for (int32_t k = 0; k < rows; ++k) counts.AddRow(bitmap.Row(first + k * span / rows));
+        unsigned char* rgb = picture.GetData() + (size_t(top + oy) * size_t(pictureWidth) + size_t(left)) * 3;
         for (int ox = 0; ox < width; ++ox, rgb += 3) {
-            const uint64_t n = uint64_t(rows) * uint64_t(xs[size_t(ox) + 1] - xs[size_t(ox)]);
-            const uint64_t set = ones[size_t(ox)], clear = n - set;
+            const int32_t x0 = xs[size_t(ox)], x1 = xs[size_t(ox) + 1];
+            const uint64_t n = uint64_t(rows) * uint64_t(x1 - x0);
+            const uint64_t set = counts.Count(x0, x1), clear = n - set;
             rgb[0] = uint8_t((set * one.red + clear * zero.red + n / 2) / n);
             rgb[1] = uint8_t((set * one.green + clear * zero.green + n / 2) / n);
             rgb[2] = uint8_t((set * one.blue + clear * zero.blue + n / 2) / n);
         }
     }
-    out = picture;
     return true;
 }
 
+// The picture of a page in memory; the caller holds a SmoothBilevelScope.
 int RenderImage(const CPageImage& image, wxImage& out) {
     const KitBitmap* bitmap = image.GetBitmap();
     if (!bitmap) return -4;
@@ -100,16 +140,67 @@ int RenderImage(const CPageImage& image, wxImage& out) {
     wxImage picture = MakeEmptyThumbnail();
     // The page sits 1 pixel inside its fitted rectangle, on top of the frame.
     const int width = fit.width - 2, height = fit.height - 2;
-    if (width > 0 && height > 0) {
+    if (width > 0 && height > 0 && !ReduceBilevel(*bitmap, width, height, picture, fit.x + 1, fit.y + 1)) {
         wxImage reduced;
-        if (!ReduceBilevel(*bitmap, width, height, reduced)) {
-            const SmoothBilevelScope smooth;
-            if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return -4;
-        }
+        if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return -4;
         picture.Paste(reduced, fit.x + 1, fit.y + 1);
     }
     out = picture;
     return 0;
+}
+
+// A page through the page store (the current page from memory); the caller
+// holds a SmoothBilevelScope.
+int RenderFromStore(CPageStore& store, int page, wxImage& out) {
+    CPageImage* current = store.GetPage();
+    if (page == store.GetCurPage() && current && current->HasBitmap()) return RenderImage(*current, out);
+    const std::unique_ptr<CPageImage> copy = store.GetPageCopy(page);
+    if (!copy) return -4;
+    return RenderImage(*copy, out);
+}
+
+// The part of a batch read from the working file: positions (into pages) are
+// handed out one at a time to whichever thread asks next.
+struct FileBatch {
+    const std::string& path;              // the working file, a TIFF
+    const std::vector<uint64_t>& offsets; // directory offset per page-store index
+    const std::vector<int>& pages;
+    std::vector<wxImage>& pictures;
+    std::vector<int>& results;            // -4 until rendered
+    std::vector<size_t> positions;
+    std::atomic<size_t> next{0};
+};
+
+// Renders batch positions until none is left, reading each page through this
+// thread's own reader (bilevel pages) or the kit (any other page). Stops at
+// the first exception (out of memory); its pages keep -4.
+void RenderFromFile(FileBatch& batch) noexcept {
+    try {
+        KitTiffPageReader reader(batch.path);
+        CPageImage page;
+        KitBitmapPtr bitmap = std::make_unique<KitBitmap>();
+        for (size_t n; (n = batch.next.fetch_add(1)) < batch.positions.size();) {
+            const size_t j = batch.positions[n];
+            const uint64_t offset = batch.offsets[size_t(batch.pages[j])];
+            // Pages other than plain bilevel ones, and any the reader refuses,
+            // load the general way.
+            int rc = reader.LoadBilevel(offset, *bitmap);
+            if (rc != KIT_SUCCESS) {
+                KitLoadOptions options;
+                KitGetDefaultLoadOptions(options);
+                options.directoryOffset = offset;
+                options.flags = KIT_LOAD_BY_OFFSET;
+                rc = KitLoadPage(batch.path, *bitmap, options);
+            }
+            if (rc != KIT_SUCCESS) continue;
+            // The page image lends the bitmap its display size; the pixels
+            // come back for the next page.
+            page.Attach(std::move(bitmap));
+            batch.results[j] = RenderImage(page, batch.pictures[j]);
+            bitmap = page.Detach();
+        }
+    } catch (...) {
+    }
 }
 
 }  // namespace
@@ -126,9 +217,41 @@ wxImage MakeEmptyThumbnail() {
 }
 
 int RenderPageThumbnail(CPageStore& store, int page, wxImage& out) {
-    CPageImage* current = store.GetPage();
-    if (page == store.GetCurPage() && current && current->HasBitmap()) return RenderImage(*current, out);
-    const std::unique_ptr<CPageImage> copy = store.GetPageCopy(page);
-    if (!copy) return -4;
-    return RenderImage(*copy, out);
+    const SmoothBilevelScope smooth;
+    return RenderFromStore(store, page, out);
+}
+
+std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
+                                      std::vector<wxImage>& pictures) {
+    pictures.assign(pages.size(), wxImage());
+    std::vector<int> results(pages.size(), -4);
+    const SmoothBilevelScope smooth;
+    const std::string path = store.GetWorkPath();
+    std::vector<uint64_t> offsets;
+    const bool fromFile = KitTiffPageOffsets(path, offsets) && offsets.size() == size_t(store.GetPageCount());
+    const CPageImage* current = store.GetPage();
+    FileBatch batch{path, offsets, pages, pictures, results, {}, {}};
+    std::vector<size_t> here;  // positions rendered through the store on this thread
+    for (size_t j = 0; j < pages.size(); ++j) {
+        const bool inMemory = pages[j] == store.GetCurPage() && current && current->HasBitmap();
+        const bool stored = pages[j] >= 0 && size_t(pages[j]) < offsets.size();
+        (fromFile && stored && !inMemory ? batch.positions : here).push_back(j);
+    }
+    std::vector<std::thread> helpers;
+    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxRenderThreads,
+                                             batch.positions.size()});
+    try {
+        helpers.reserve(threads);
+        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(RenderFromFile, std::ref(batch));
+    } catch (...) {
+        // Fewer threads than asked for: those started and this one do the work.
+    }
+    try {
+        for (const size_t j : here) results[j] = RenderFromStore(store, pages[j], pictures[j]);
+    } catch (...) {
+        // Out of memory: the pages not done keep -4; the workers still finish.
+    }
+    if (!batch.positions.empty()) RenderFromFile(batch);
+    for (std::thread& t : helpers) t.join();
+    return results;
 }

@@ -1,10 +1,12 @@
 // Pictures of the thumbnail pane: a 120 x 120 pixel light grey square with a
 // black 1-pixel frame, the page fitted into it by its display size (FitInBox)
 // and drawn 1 pixel inside the fitted rectangle. Each page is read once and
-// reduced straight to its picture size.
+// reduced straight to its picture size; a batch of pages renders in parallel.
 #pragma once
 
 #include <wx/image.h>
+
+#include <vector>
 
 class CPageStore;
 
@@ -19,3 +21,13 @@ wxImage MakeEmptyThumbnail();
 // Renders page (a page-store index) into out: 0, or -4 when the page cannot
 // be read or reduced (out is then left as it was).
 int RenderPageThumbnail(CPageStore& store, int page, wxImage& out);
+
+// Renders the pictures of pages (page-store indices) into pictures (one per
+// page, resized to match) and returns one result per page, as
+// RenderPageThumbnail does. The pages a TIFF working file holds are read and
+// reduced on worker threads, each through its own reader of that file by the
+// page's directory offset; the current page comes from memory, and pages of
+// other files through the page store, on the calling thread. Workers never
+// touch the store; the call returns when every picture is done.
+std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
+                                      std::vector<wxImage>& pictures);

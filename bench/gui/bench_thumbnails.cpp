@@ -1,6 +1,7 @@
-// Thumbnail pane figures on a 200-page G4 document of 300 dpi A4 text pages in
-// the real editor under Xvfb: a full rebuild of every picture against reading
-// the 200 pages alone, and the time until the pictures in view are there.
+// Thumbnail pane figures in the real editor under Xvfb: on a 200-page G4
+// document of 300 dpi A4 text pages, a full rebuild of every picture against
+// decoding the 200 pages alone with libtiff, and the time until the pictures
+// in view are there; on 24-bit A4 pages, re-rendering the edited current page.
 #include "figure.h"
 
 #include "bench_pages.h"
@@ -12,40 +13,78 @@
 #include "page_store.h"
 #include "thumbnail_view.h"
 
+#include <tiffio.h>
+
+#include <cstring>
+
 namespace {
 
 constexpr int kPages = 200;
 
-std::string G4Document() {
-    const std::string path = BenchDir() + "/thumbs_g4.tif";
-    const KitBitmapPtr page = BenchTextPage(3);
-    for (int i = 0; i < kPages; ++i) KitSavePage(path, *page, KIT_FMT_TIFF_CCITT_G4, 0, 2, KIT_SAVE_APPEND);
+std::string Document(const std::string& name, int pages, const KitBitmap& page, int format) {
+    const std::string path = BenchDir() + "/" + name;
+    for (int i = 0; i < pages; ++i) KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND);
     return path;
 }
 
-}  // namespace
-
-ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_view_ms"}), [] {
-    const std::string doc = G4Document();
-    EditorSession s;
-    if (!s.Open(doc)) return std::vector<double>{};
+// The editor open on doc with its pane built and the working copy ready.
+CThumbnailView* OpenWithPane(EditorSession& s, const std::string& doc) {
+    if (!s.Open(doc)) return nullptr;
     CThumbnailView* pane = nullptr;
     s.RunUntil([&] {
         pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
         return s.App().IsWorkCopyReady() && pane && pane->IsShownOnScreen() && !pane->HasPendingThumbnails();
     }, 120000);
+    return s.App().IsWorkCopyReady() ? pane : nullptr;
+}
+
+// Decodes every page of a TIFF file with libtiff alone: one handle, the
+// directories in file order, each strip into one reused buffer. Returns the
+// pages decoded completely.
+int DecodeAllPages(const std::string& path) {
+    TIFF* tif = TIFFOpen(path.c_str(), "rm");
+    if (!tif) return 0;
+    std::vector<uint8_t> strip;
+    int pages = 0;
+    do {
+        bool whole = true;
+        strip.resize(size_t(TIFFStripSize(tif)));
+        for (uint32_t s = 0; s < TIFFNumberOfStrips(tif); ++s)
+            whole = TIFFReadEncodedStrip(tif, s, strip.data(), tmsize_t(strip.size())) > 0 && whole;
+        pages += whole ? 1 : 0;
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+}  // namespace
+
+ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_view_ms"}), [] {
+    EditorSession s;
+    CThumbnailView* pane = OpenWithPane(s, Document("thumbs_g4.tif", kPages, *BenchTextPage(3), KIT_FMT_TIFF_CCITT_G4));
     if (!pane) return std::vector<double>{};
-    CPageStore& store = *s.Store();
-    const double readMs = MedianMs(3, [&] {
-        for (int i = 0; i < kPages; ++i) {
-            KitBitmap bitmap;
-            store.ReadPage(i, bitmap);
-        }
-    });
+    const std::string work = s.Store()->GetWorkPath();
+    if (DecodeAllPages(work) != kPages) return std::vector<double>{};
+    const double decodeMs = MedianMs(3, [&] { DecodeAllPages(work); });
     const double inViewMs = MedianMs(3, [&] { pane->RebuildThumbnails(); });
     const double buildMs = MedianMs(3, [&] {
         pane->RebuildThumbnails();
         pane->RenderPendingThumbnails();
     });
-    return std::vector<double>{buildMs / readMs, inViewMs};
+    return std::vector<double>{buildMs / decodeMs, inViewMs};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"refresh_thumb_ms"}), [] {
+    EditorSession s;
+    CThumbnailView* pane = OpenWithPane(s, Document("colour.tif", 2, *BenchColourPage(4), KIT_FMT_TIFF));
+    CPageImage* page = pane ? s.Store()->GetPage() : nullptr;
+    if (!page || !page->HasBitmap() || page->GetBitsPerPixel() != 24) return std::vector<double>{};
+    // An edit of the current page in memory: its upper half turns white.
+    KitBitmap& bitmap = *page->GetBitmap();
+    for (int32_t y = 0; y < bitmap.height / 2; ++y) std::memset(bitmap.Row(y), 0xFF, size_t(bitmap.width) * 3);
+    page->SetModified(true);
+    const int current = s.Store()->GetCurPage();
+    const double refreshMs = MedianMs(7, [&] { pane->RefreshPageThumbnail(current); });
+    page->SetModified(false);  // closing would ask to save the edit
+    return std::vector<double>{refreshMs};
 });
