@@ -31,6 +31,8 @@ constexpr int MENU_BOTTOM_MARGIN = 85;
 constexpr int MSG_THUMBNAILS_FAILED = 208;
 // Idle rendering gives the loop back after this many milliseconds.
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
+// Items rendered together at idle time (in parallel), between budget checks.
+constexpr int IDLE_BATCH_ITEMS = 32;
 // Item cell height in pixels, for sizing the first screenful before layout.
 constexpr int ITEM_PITCH_PIXELS = 150;
 
@@ -143,17 +145,25 @@ void CThumbnailView::RebuildThumbnailsInOrder(const std::vector<int>& order) {
 
 // ---- Rendering ------------------------------------------------------------
 
-bool CThumbnailView::RenderItem(int item) {
-    if (item < 0 || size_t(item) >= m_pending.size()) return false;
-    m_pending[size_t(item)] = false;
+bool CThumbnailView::RenderItems(const std::vector<int>& items) {
+    std::vector<int> valid, pages;
+    for (const int item : items)
+        if (item >= 0 && size_t(item) < m_pending.size()) {
+            m_pending[size_t(item)] = false;
+            valid.push_back(item);
+            pages.push_back(int(GetItemData(item)));
+        }
     CPageStore* store = GetPageStore();
-    wxImage picture;
-    if (!store || RenderPageThumbnail(*store, int(GetItemData(item)), picture) != 0) {
-        ReportRenderFailure();
-        return false;
+    std::vector<wxImage> pictures;
+    const std::vector<int> results = store ? RenderPageThumbnails(*store, pages, pictures)
+                                           : std::vector<int>(pages.size(), -4);
+    bool rendered = valid.size() == items.size();
+    for (size_t i = 0; i < valid.size(); ++i) {
+        if (results[i] == 0) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
+        else rendered = false;
     }
-    m_pImages->Replace(item, wxBitmap(picture));
-    return true;
+    if (!rendered) ReportRenderFailure();
+    return rendered;
 }
 
 void CThumbnailView::ReportRenderFailure() {
@@ -168,8 +178,7 @@ void CThumbnailView::RenderVisibleItems() {
     if (client.y < ITEM_PITCH_PIXELS) {
         // Not laid out yet: the items a screen can hold come first.
         const int fit = wxDisplay(this).GetClientArea().height / ITEM_PITCH_PIXELS + 1;
-        for (int i = 0; i < std::min(fit, m_nPageCount); ++i)
-            if (m_pending[size_t(i)]) RenderItem(i);
+        RenderPendingIn(0, std::min(fit, m_nPageCount) - 1);
         Refresh();
         return;
     }
@@ -182,9 +191,15 @@ void CThumbnailView::RenderVisibleItems() {
     if (pitch <= 0) return;
     const int top = std::max(0, -first.y / pitch);
     const int bottom = std::min(m_nPageCount - 1, (client.y - first.y) / pitch);
-    for (int i = top; i <= bottom; ++i)
-        if (m_pending[size_t(i)]) RenderItem(i);
+    RenderPendingIn(top, bottom);
     Refresh();
+}
+
+void CThumbnailView::RenderPendingIn(int first, int last) {
+    std::vector<int> items;
+    for (int i = std::max(first, 0); i <= last && i < m_nPageCount; ++i)
+        if (m_pending[size_t(i)]) items.push_back(i);
+    if (!items.empty()) RenderItems(items);
 }
 
 bool CThumbnailView::HasPendingThumbnails() const {
@@ -192,8 +207,7 @@ bool CThumbnailView::HasPendingThumbnails() const {
 }
 
 void CThumbnailView::RenderPendingThumbnails() {
-    for (int i = 0; i < m_nPageCount; ++i)
-        if (m_pending[size_t(i)]) RenderItem(i);
+    RenderPendingIn(0, m_nPageCount - 1);
     Refresh();
 }
 
@@ -202,8 +216,8 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
     if (!HasPendingThumbnails()) return;
     RenderVisibleItems();
     const wxStopWatch watch;
-    for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; ++i)
-        if (m_pending[size_t(i)]) RenderItem(i);
+    for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; i += IDLE_BATCH_ITEMS)
+        RenderPendingIn(i, i + IDLE_BATCH_ITEMS - 1);
     // One invalidation per batch: an item's own refresh lays the list out again.
     Refresh();
     if (HasPendingThumbnails()) event.RequestMore();
@@ -213,7 +227,7 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
 
 void CThumbnailView::RefreshPageThumbnail(int page) {
     const long item = FindItem(-1, wxUIntPtr(page));
-    if (item >= 0 && RenderItem(int(item))) RefreshItem(item);
+    if (item >= 0 && RenderItems({int(item)})) RefreshItem(item);
 }
 
 void CThumbnailView::RenumberCaptions() {

@@ -48,10 +48,13 @@ private:
     // Deletes the items and makes count new ones with captions and unrendered
     // pictures; item data is the position.
     void ResetItems(int count);
-    // Renders the page of item into its picture; false when it failed.
-    bool RenderItem(int item);
+    // Renders the pages of items into their pictures in one batch; false
+    // when any of them failed.
+    bool RenderItems(const std::vector<int>& items);
     // Renders the pending pictures of the items in view.
     void RenderVisibleItems();
+    // Renders the pending pictures of items first to last, in one batch.
+    void RenderPendingIn(int first, int last);
     void RenumberCaptions();
     void ReportRenderFailure();
     void GoToItemPage(int item);
