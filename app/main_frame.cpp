@@ -265,7 +265,12 @@ int CMainFrame::GetRememberedItem() const { return m_nRememberedItem; }
 
 void CMainFrame::SetRememberedItem(int item) { m_nRememberedItem = item; }
 
-void CMainFrame::SetThumbResetPending() { m_bThumbResetPending = 1; }
+void CMainFrame::SetThumbResetPending() {
+    m_bThumbResetPending = 1;
+    // The file now stands in the order kept here: position i holds page i, so
+    // a second save must not apply the old order again.
+    for (size_t i = 0; i < m_pageOrder.size(); ++i) m_pageOrder[i] = int(i);
+}
 
 // ---- Bars -----------------------------------------------------------------
 
