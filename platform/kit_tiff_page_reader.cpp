@@ -105,8 +105,7 @@ int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
     const tmsize_t scanline = TIFFScanlineSize(tif);
     if (scanline <= 0 || TIFFNumberOfStrips(tif) < (height + rowsPerStrip - 1) / rowsPerStrip)
         return KIT_ERR_FILE_FORMAT;
-    const uint64_t stripBytes = uint64_t(scanline) * rowsPerStrip;
-    if (stripBytes > KIT_MAX_DECODED_BYTES) return KIT_ERR_TOO_LARGE;
+    if (size_t(scanline) > KitBytesPerRow(int32_t(width), 1)) return KIT_ERR_FILE_FORMAT;
 
     const bool reuse = bitmap.IsAllocated() && bitmap.width == int32_t(width) && bitmap.height == int32_t(height) &&
                        bitmap.bitsPerPixel == 1 && bitmap.order == KitRowOrder::TopDown;
@@ -118,18 +117,18 @@ int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
     bitmap.palette = {KitRgbQuad{zero, zero, zero, 0}, KitRgbQuad{uint8_t(255 - zero), uint8_t(255 - zero), uint8_t(255 - zero), 0}};
     bitmap.hasRegion = false;
     bitmap.region = KitRect{};
-    try {
-        m_strip.resize(size_t(stripBytes));
-    } catch (const std::bad_alloc&) {
-        return KIT_ERR_NO_MEMORY;
-    }
+    // The strips decode back to back into the start of the pixels (rows at
+    // their stored size, never longer than the bitmap's), then each row moves
+    // to its place, the last first: no row is overwritten before it moved.
+    uint8_t* pixels = bitmap.pixels.data();
     for (uint32_t row0 = 0, s = 0; row0 < height; row0 += rowsPerStrip, ++s) {
-        const uint32_t rows = std::min(rowsPerStrip, height - row0);
-        const tmsize_t want = tmsize_t(rows) * scanline;
-        if (TIFFReadEncodedStrip(tif, s, m_strip.data(), want) < want) return KIT_ERR_FILE_FORMAT;
-        for (uint32_t r = 0; r < rows; ++r)
-            std::memcpy(bitmap.Row(int32_t(row0 + r)), m_strip.data() + size_t(r) * size_t(scanline), size_t(scanline));
+        const tmsize_t want = tmsize_t(std::min(rowsPerStrip, height - row0)) * scanline;
+        if (TIFFReadEncodedStrip(tif, s, pixels + size_t(row0) * size_t(scanline), want) < want)
+            return KIT_ERR_FILE_FORMAT;
     }
+    if (size_t(scanline) != bitmap.bytesPerRow)
+        for (uint32_t y = height; y-- > 1;)
+            std::memmove(bitmap.Row(int32_t(y)), pixels + size_t(y) * size_t(scanline), size_t(scanline));
     ClearRowTails(bitmap);
     bitmap.xResolution = TagDpi(tif, TIFFTAG_XRESOLUTION);
     bitmap.yResolution = TagDpi(tif, TIFFTAG_YRESOLUTION);

@@ -34,8 +34,7 @@ public:
 private:
     struct TiffCloser { void operator()(tiff* t) const; };
     std::unique_ptr<tiff, TiffCloser> m_pTiff;
-    std::vector<uint64_t> m_offsets;  // the file's page directories, in page order
-    std::vector<uint8_t> m_strip;     // one decoded strip (rows at their stored size)
+    std::vector<uint64_t> m_offsets;  // the file's page directories, sorted
 };
 
 // The directory offsets of every page of a TIFF file, in page order. false when
