@@ -7,6 +7,7 @@
 #include "kit_formats.h"
 #include "kit_swap.h"
 #include "kit_tiff_chain.h"
+#include "kit_tiff_options.h"
 
 #include <tiffio.h>
 
@@ -21,16 +22,13 @@
 
 namespace {
 
-// 4 GiB less room for directories: a classic file never grows past this.
-constexpr uint64_t kClassicSafeLimit = (uint64_t(1) << 32) - (uint64_t(64) << 20);
-// Uncompressed strips of about 1 MiB: few calls per page, modest buffers.
-constexpr size_t kStripBytes = 1 << 20;
-
 int SilentHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
 struct OptionsDeleter { void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); } };
 
-TIFFOpenOptions* OpenOptions() {
+}  // namespace
+
+TIFFOpenOptions* KitTiffOpenOptions() {
     static std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options = [] {
         TIFFSetErrorHandler(nullptr);
         TIFFSetWarningHandler(nullptr);
@@ -43,6 +41,24 @@ TIFFOpenOptions* OpenOptions() {
     }();
     return options.get();
 }
+
+int KitTiffTagDpi(TIFF* tif, ttag_t tag) {
+    float res = 0;
+    uint16_t unit = RESUNIT_INCH;
+    if (!TIFFGetField(tif, tag, &res) || !(res > 0) || !std::isfinite(res)) return 0;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    if (unit == RESUNIT_CENTIMETER) res *= 2.54f;
+    else if (unit != RESUNIT_INCH) return 0;
+    if (res > 1e6f) return 0;
+    return int(std::lround(res));
+}
+
+namespace {
+
+// 4 GiB less room for directories: a classic file never grows past this.
+constexpr uint64_t kClassicSafeLimit = (uint64_t(1) << 32) - (uint64_t(64) << 20);
+// Uncompressed strips of about 1 MiB: few calls per page, modest buffers.
+constexpr size_t kStripBytes = 1 << 20;
 
 struct TiffCloser { void operator()(TIFF* t) const { TIFFClose(t); } };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
@@ -69,19 +85,9 @@ int OpenErrorCode() { return errno == ENOENT || errno == ENOTDIR ? KIT_ERR_FILE_
 
 // libtiff takes ownership of the descriptor it is given (closes it in TIFFClose).
 TiffPtr OpenTiff(int fd, const std::string& path, const char* mode) {
-    return TiffPtr(TIFFFdOpenExt(fd, path.c_str(), mode, OpenOptions()));
+    return TiffPtr(TIFFFdOpenExt(fd, path.c_str(), mode, KitTiffOpenOptions()));
 }
 
-int Dpi(TIFF* tif, ttag_t tag) {
-    float res = 0;
-    uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tif, tag, &res) || !(res > 0) || !std::isfinite(res)) return 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (unit == RESUNIT_CENTIMETER) res *= 2.54f;
-    else if (unit != RESUNIT_INCH) return 0;
-    if (res > 1e6f) return 0;
-    return int(std::lround(res));
-}
 
 // The page layout as libtiff describes the current directory.
 struct PageLayout {
@@ -501,8 +507,8 @@ int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& 
     if (!ReadLayout(tif.get(), l) || l.tiled || l.compression != COMPRESSION_NONE ||
         l.width != uint32_t(b.width) || l.height != uint32_t(b.height) || l.bps != s.bps || l.spp != s.spp ||
         l.photometric != s.photometric || l.planar != PLANARCONFIG_CONTIG || l.fillOrder != FILLORDER_MSB2LSB ||
-        extra != 0 || Dpi(tif.get(), TIFFTAG_XRESOLUTION) != b.xResolution ||
-        Dpi(tif.get(), TIFFTAG_YRESOLUTION) != b.yResolution)
+        extra != 0 || KitTiffTagDpi(tif.get(), TIFFTAG_XRESOLUTION) != b.xResolution ||
+        KitTiffTagDpi(tif.get(), TIFFTAG_YRESOLUTION) != b.yResolution)
         return KIT_ERR_INVALID_PARAMETER;
     if (s.photometric == PHOTOMETRIC_PALETTE) {
         uint16_t *r = nullptr, *g = nullptr, *bl = nullptr;
@@ -563,8 +569,8 @@ int KitTiffInfo(const std::string& path, KitFileInfo& info, int flags, int32_t p
     info.width = int32_t(std::min<uint32_t>(l.width, INT32_MAX));
     info.height = int32_t(std::min<uint32_t>(l.height, INT32_MAX));
     info.bitsPerPixel = LoadedDepth(ChooseDecode(tif.get(), l), l);
-    info.xResolution = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
-    info.yResolution = Dpi(tif.get(), TIFFTAG_YRESOLUTION);
+    info.xResolution = KitTiffTagDpi(tif.get(), TIFFTAG_XRESOLUTION);
+    info.yResolution = KitTiffTagDpi(tif.get(), TIFFTAG_YRESOLUTION);
     info.pageNumber = pageNumber;
     info.totalPages = (flags & KIT_INFO_TOTAL_PAGES) ? int32_t(chain.ifdOffsets.size()) : 0;
     info.directoryOffset = chain.ifdOffsets[size_t(pageNumber - 1)];
@@ -607,8 +613,8 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
         if (rest)
             for (int32_t y = 0; y < bmp.height; ++y) bmp.Row(y)[used - 1] &= uint8_t(0xFF << (8 - rest));
     }
-    bmp.xResolution = Dpi(tif.get(), TIFFTAG_XRESOLUTION);
-    bmp.yResolution = Dpi(tif.get(), TIFFTAG_YRESOLUTION);
+    bmp.xResolution = KitTiffTagDpi(tif.get(), TIFFTAG_XRESOLUTION);
+    bmp.yResolution = KitTiffTagDpi(tif.get(), TIFFTAG_YRESOLUTION);
     bitmap = std::move(bmp);
     return KIT_SUCCESS;
 }

@@ -4,6 +4,7 @@
 #include "kit_tiff_page_reader.h"
 
 #include "kit_tiff_chain.h"
+#include "kit_tiff_options.h"
 
 #include <tiffio.h>
 
@@ -14,33 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-int Silent(TIFF*, void*, const char*, const char*, va_list) { return 1; }
-
-struct OptionsDeleter { void operator()(TIFFOpenOptions* o) const { TIFFOpenOptionsFree(o); } };
-
-// Silent handlers, and no single libtiff allocation beyond the kit's page limit.
-TIFFOpenOptions* ReaderOptions() {
-    static const std::unique_ptr<TIFFOpenOptions, OptionsDeleter> options = [] {
-        std::unique_ptr<TIFFOpenOptions, OptionsDeleter> o(TIFFOpenOptionsAlloc());
-        TIFFOpenOptionsSetErrorHandlerExtR(o.get(), Silent, nullptr);
-        TIFFOpenOptionsSetWarningHandlerExtR(o.get(), Silent, nullptr);
-        TIFFOpenOptionsSetMaxSingleMemAlloc(o.get(), tmsize_t(KIT_MAX_DECODED_BYTES));
-        return o;
-    }();
-    return options.get();
-}
-
-// Dots per inch of a resolution tag; 0 when absent, absurd or in no real unit.
-int32_t TagDpi(TIFF* tif, ttag_t tag) {
-    float res = 0;
-    uint16_t unit = RESUNIT_INCH;
-    if (!TIFFGetField(tif, tag, &res) || !(res > 0) || !std::isfinite(res)) return 0;
-    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
-    if (unit == RESUNIT_CENTIMETER) res *= 2.54f;
-    else if (unit != RESUNIT_INCH) return 0;
-    return res > 1e6f ? 0 : int32_t(std::lround(res));
-}
 
 // Clears the bits past the page's width and the row padding, so that a page
 // read here compares equal to the same page read by KitLoadPage.
@@ -70,7 +44,7 @@ KitTiffPageReader::KitTiffPageReader(const std::string& path) {
     std::sort(m_offsets.begin(), m_offsets.end());
     // 'm': no memory mapping, as the kit's other readers; 'c': strips as stored.
     // An opened handle owns the descriptor (TIFFClose closes it).
-    m_pTiff.reset(TIFFFdOpenExt(fd, path.c_str(), "rmc", ReaderOptions()));
+    m_pTiff.reset(TIFFFdOpenExt(fd, path.c_str(), "rmc", KitTiffOpenOptions()));
     if (!m_pTiff) close(fd);
 }
 
@@ -130,8 +104,8 @@ int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
         for (uint32_t y = height; y-- > 1;)
             std::memmove(bitmap.Row(int32_t(y)), pixels + size_t(y) * size_t(scanline), size_t(scanline));
     ClearRowTails(bitmap);
-    bitmap.xResolution = TagDpi(tif, TIFFTAG_XRESOLUTION);
-    bitmap.yResolution = TagDpi(tif, TIFFTAG_YRESOLUTION);
+    bitmap.xResolution = KitTiffTagDpi(tif, TIFFTAG_XRESOLUTION);
+    bitmap.yResolution = KitTiffTagDpi(tif, TIFFTAG_YRESOLUTION);
     return KIT_SUCCESS;
 }
 
