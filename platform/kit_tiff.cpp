@@ -217,6 +217,9 @@ int LoadStrips(TIFF* tif, const PageLayout& l, Decode d, KitBitmap& bmp) {
         const uint32_t rows = std::min(rowsPerStrip, l.height - row0);
         const tmsize_t want = tmsize_t(rows) * scanline;
         uint8_t* target = direct ? bmp.Row(int32_t(row0)) : buf.data();
+        // A decoder that gives up inside a damaged strip may still report it
+        // whole: the rows it never wrote are zero then, not a former page's pixels.
+        if (l.compression != COMPRESSION_NONE) std::memset(target, 0, size_t(want));
         if (TIFFReadEncodedStrip(tif, s, target, want) < want) return KIT_ERR_FILE_FORMAT;
         for (uint32_t r = 0; r < rows; ++r) {
             uint8_t* out = bmp.Row(int32_t(row0 + r));

@@ -96,6 +96,8 @@ int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
     uint8_t* pixels = bitmap.pixels.data();
     for (uint32_t row0 = 0, s = 0; row0 < height; row0 += rowsPerStrip, ++s) {
         const tmsize_t want = tmsize_t(std::min(rowsPerStrip, height - row0)) * scanline;
+        // Rows a decoder gives up on stay zero, as in the kit's own reading.
+        if (compression != COMPRESSION_NONE) std::memset(pixels + size_t(row0) * size_t(scanline), 0, size_t(want));
         if (TIFFReadEncodedStrip(tif, s, pixels + size_t(row0) * size_t(scanline), want) < want)
             return KIT_ERR_FILE_FORMAT;
     }

@@ -117,8 +117,8 @@ TEST(TiffPageReader, OtherPagesOffsetsAndFilesAreRefused) {
 }
 
 // Strip bytes overwritten with noise: the reader fails where the kit fails
-// and gives a page of the same shape where the decoder gets through (rows the
-// decoder gives up on hold no defined pixels in either).
+// and gives the same page where the decoder gets through. Rows the decoder
+// gives up on are zero in both, never what the reused buffer held before.
 TEST(TiffPageReader, DamagedStripsFailAsTheKitFails) {
     TestDir dir;
     const std::string path = dir.File("damaged.tif");
@@ -131,14 +131,14 @@ TEST(TiffPageReader, DamagedStripsFailAsTheKitFails) {
         for (size_t i = at; i < at + 48 && i < size_t(offset); ++i) bytes[i] = char(i * 37 + 11);
         WriteFileBytes(path, bytes);
         KitTiffPageReader reader(path);
-        KitBitmap bitmap;
+        // A former page of the same shape, all ones, whose buffer the reader reuses.
+        KitBitmap bitmap = CopyOf(*MakePatternPage(800, 600, 1, 300, 7));
+        std::memset(bitmap.pixels.data(), 0xFF, bitmap.pixels.size());
         const int rc = reader.LoadBilevel(offset, bitmap);
         const KitBitmapPtr expected = LoadAt(path, offset);
         EXPECT_EQ(rc == KIT_SUCCESS, expected != nullptr);
         if (rc == KIT_SUCCESS && expected) {
-            EXPECT_EQ(bitmap.width, expected->width);
-            EXPECT_EQ(bitmap.height, expected->height);
-            EXPECT_EQ(bitmap.palette, expected->palette);
+            EXPECT_TRUE(SamePixels(bitmap, *expected));
         }
     }
 }
