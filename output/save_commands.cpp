@@ -96,7 +96,7 @@ void CORVELImageEditorView::OnFileSave(wxCommandEvent&) {
                 if (orderChanged)
                     pane->RebuildThumbnails();
                 else
-                    for (int page = 0; page < store->GetPageCount(); ++page) pane->RefreshPageThumbnail(page);
+                    pane->RefreshAllThumbnails();
             } catch (...) {
                 // Pictures that failed stay as they were; the pages are saved.
             }

@@ -230,6 +230,13 @@ void CThumbnailView::RefreshPageThumbnail(int page) {
     if (item >= 0 && RenderItems({int(item)})) RefreshItem(item);
 }
 
+void CThumbnailView::RefreshAllThumbnails() {
+    std::vector<int> items(size_t(std::max(m_nPageCount, 0)));
+    for (int i = 0; i < m_nPageCount; ++i) items[size_t(i)] = i;
+    if (!items.empty()) RenderItems(items);
+    Refresh();
+}
+
 void CThumbnailView::RenumberCaptions() {
     for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemText(i, wxString::Format("%d/%d", i + 1, m_nPageCount));
 }

@@ -26,6 +26,8 @@ public:
     void RebuildThumbnailsInOrder(const std::vector<int>& order);
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
+    // Re-renders every picture in one batch (after a save burnt edits into pages).
+    void RefreshAllThumbnails();
     // Drops the item of page after the store dropped the page, renumbers the
     // captions, selects a neighbour and shows its page.
     void RemovePageThumbnail(int page);
