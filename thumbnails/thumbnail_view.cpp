@@ -345,20 +345,17 @@ void CThumbnailView::OnItemChanged(wxListEvent& event) {
 
 // ---- Context menu and command routing -------------------------------------
 
-void CThumbnailView::OnContextMenu(wxContextMenuEvent& event) {
-    CMainFrame* frame = wxGetApp().GetMainFrame();
-    if (!frame) return;
+std::unique_ptr<wxMenu> CThumbnailView::MakeContextMenu(wxPoint& screen) const {
     const std::unique_ptr<wxMenu> menu(LoadResourceMenu(IDR_THUMBNAIL_MENU));
-    if (!menu) return;
+    if (!menu) return nullptr;
     const int selected = GetFirstSelectedItem();
     const size_t index = selected >= 0 ? 1 : 0;
-    if (menu->GetMenuItemCount() <= index) return;
+    if (menu->GetMenuItemCount() <= index) return nullptr;
     const wxMenu* submenu = menu->FindItemByPosition(index)->GetSubMenu();
-    if (!submenu) return;
-    wxWindow* items = GetTargetWindow();
-    wxPoint screen = event.GetPosition();
+    if (!submenu) return nullptr;
     if (screen == wxDefaultPosition) {
         // From the keyboard: at the selected item's icon, kept within the pane.
+        wxWindow* items = GetTargetWindow();
         const wxRect window(items->GetClientSize());
         wxPoint at = window.GetTopLeft();
         wxRect icon;
@@ -368,9 +365,16 @@ void CThumbnailView::OnContextMenu(wxContextMenuEvent& event) {
         }
         screen = items->ClientToScreen(at);
     }
-    const std::unique_ptr<wxMenu> popup = CopyMenu(*submenu);
+    return CopyMenu(*submenu);
+}
+
+void CThumbnailView::OnContextMenu(wxContextMenuEvent& event) {
+    CMainFrame* frame = wxGetApp().GetMainFrame();
+    if (!frame) return;
+    wxPoint screen = event.GetPosition();
+    const std::unique_ptr<wxMenu> popup = MakeContextMenu(screen);
     // Owned by the main window, so that its commands reach the image view.
-    frame->PopupMenu(popup.get(), frame->ScreenToClient(screen));
+    if (popup) frame->PopupMenu(popup.get(), frame->ScreenToClient(screen));
 }
 
 bool CThumbnailView::TryBefore(wxEvent& event) {

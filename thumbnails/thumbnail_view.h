@@ -6,11 +6,13 @@
 
 #include "thumbnail_pane.h"
 
+#include <memory>
 #include <vector>
 
 class CORVELImageEditorView;
 class CPageStore;
 class wxImageList;
+class wxMenu;
 
 class CThumbnailView : public CThumbnailPaneBase {
 public:
@@ -38,6 +40,12 @@ public:
     // Sets every item's page to its position.
     void ResetDisplayOrder() override;
     int GetThumbPageCount() const;
+
+    // The context menu for the selection: the pane's menu with nothing
+    // selected, the pages' menu otherwise. screen is where it opens (screen
+    // pixels); wxDefaultPosition (asked for by keyboard) is replaced by the
+    // selected item's icon centre, kept within the pane. Null without the bundle.
+    std::unique_ptr<wxMenu> MakeContextMenu(wxPoint& screen) const;
 
     // Pictures not rendered yet render at idle time, those in view first.
     bool HasPendingThumbnails() const;

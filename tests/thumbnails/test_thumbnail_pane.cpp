@@ -16,8 +16,10 @@
 
 #include <gtest/gtest.h>
 #include <wx/imaglist.h>
+#include <wx/menu.h>
 #include <wx/uiaction.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -293,6 +295,47 @@ TEST_F(PaneFixture, CommandsReceivedByThePaneGoToTheImageView) {
     command.SetEventObject(pane);
     EXPECT_TRUE(pane->ProcessWindowEvent(command));
     EXPECT_EQ(s.View()->GetZoomMode(), ZOOM_FIT_PAGE);
+}
+
+TEST_F(PaneFixture, ContextMenuFollowsTheSelectionAndStaysWithinThePaneFromTheKeyboard) {
+    Open(std::vector<PageSpec>(12, PageSpec{300, 400, kGrey}));
+    wxWindow* items = pane->GetTargetWindow();
+    const int bottom = items->GetClientSize().y;
+    ASSERT_LT(bottom, 12 * 150) << "every item fits: nothing can be out of view";
+    auto ids = [](const wxMenu& menu) {
+        std::vector<int> found;
+        for (const wxMenuItem* item : menu.GetMenuItems())
+            if (!item->IsSeparator()) found.push_back(item->GetId());
+        return found;
+    };
+    auto has = [](const std::vector<int>& list, int id) { return std::find(list.begin(), list.end(), id) != list.end(); };
+
+    // A mouse position is kept; with nothing selected the pane's own menu opens.
+    for (int i = 0; i < pane->GetItemCount(); ++i) pane->SetItemState(i, 0, wxLIST_STATE_SELECTED);
+    wxPoint at(40, 50);
+    std::unique_ptr<wxMenu> menu = pane->MakeContextMenu(at);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(at, wxPoint(40, 50));
+    EXPECT_TRUE(has(ids(*menu), ID_EDIT_PASTE_PAGE));
+    EXPECT_FALSE(has(ids(*menu), ID_EDIT_DELETE_ITEM));
+
+    // From the keyboard with the selected item below the view: 85 pixels above the bottom.
+    pane->SetItemState(11, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    at = wxDefaultPosition;
+    menu = pane->MakeContextMenu(at);
+    ASSERT_NE(menu, nullptr);
+    for (int id : {ID_EDIT_DELETE_ITEM, ID_PAGE_MOVE_UP, ID_PAGE_MOVE_DOWN, ID_ROTATE_RIGHT, ID_EDIT_COPY_PAGE})
+        EXPECT_TRUE(has(ids(*menu), id)) << id;
+    EXPECT_EQ(items->ScreenToClient(at).y, bottom - 85);
+
+    // Above the view: at the top.
+    pane->SetItemState(11, 0, wxLIST_STATE_SELECTED);
+    pane->EnsureVisible(11);
+    Settle();
+    pane->SetItemState(0, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
+    at = wxDefaultPosition;
+    ASSERT_NE(pane->MakeContextMenu(at), nullptr);
+    EXPECT_EQ(items->ScreenToClient(at).y, 0);
 }
 
 TEST(PaneVisibility, OnePageDocumentOpensWithThePaneHidden) {
