@@ -4,6 +4,7 @@
 #include "registry_store.h"
 
 #include "little_endian.h"
+#include "unique_fd.h"
 #include "utf16_text.h"
 
 #include <cerrno>
@@ -302,25 +303,6 @@ std::string FormatDocument(const Document& doc) {
 }
 
 // ---- files ---------------------------------------------------------------
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-    int get() const { return m_fd; }
-    int release() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return fd;
-    }
-
-private:
-    int m_fd;
-};
 
 // Exclusive advisory lock on <store>.lock, held for one read-modify-write.
 class StoreLock {

@@ -8,6 +8,7 @@
 #include "kit_swap.h"
 #include "kit_tiff_chain.h"
 #include "kit_tiff_options.h"
+#include "unique_fd.h"
 
 #include <tiffio.h>
 
@@ -62,26 +63,6 @@ constexpr size_t kStripBytes = 1 << 20;
 
 struct TiffCloser { void operator()(TIFF* t) const { TIFFClose(t); } };
 using TiffPtr = std::unique_ptr<TIFF, TiffCloser>;
-
-// Owns a file descriptor.
-class Fd {
-public:
-    explicit Fd(int fd = -1) : m_fd(fd) {}
-    ~Fd() { if (m_fd >= 0) close(m_fd); }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-    int release() { const int f = m_fd; m_fd = -1; return f; }
-    void reset(int fd = -1) {
-        if (m_fd >= 0) close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-int OpenErrorCode() { return errno == ENOENT || errno == ENOTDIR ? KIT_ERR_FILE_NOT_FOUND : KIT_ERR_FILE_NOT_FOUND; }
 
 // libtiff takes ownership of the descriptor it is given (closes it in TIFFClose).
 TiffPtr OpenTiff(int fd, const std::string& path, const char* mode) {
@@ -291,8 +272,8 @@ bool SelectPage(TIFF* tif, const KitTiffChain& chain, int32_t pageNumber, uint64
 }
 
 int OpenForRead(const std::string& path, KitTiffChain& chain, TiffPtr& tif) {
-    Fd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) return OpenErrorCode();
+    UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
     if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
     // 'm': no memory mapping, so visited pages never stay in our resident set;
     // 'c': strips as stored, so that reads and in-place writes see the real layout.
@@ -472,14 +453,14 @@ bool SyncAndClose(TiffPtr& tif) {
 
 // Rewrites a classic file as BigTIFF in place (through a sibling temporary file).
 int UpgradeToBigTiff(const std::string& path) {
-    Fd src(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (src.get() < 0) return OpenErrorCode();
+    UniqueFd src(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    if (src.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
     KitTiffChain chain;
     if (!KitTiffReadChain(src.get(), chain)) return KIT_ERR_FILE_FORMAT;
     std::vector<int> pages(chain.ifdOffsets.size());
     for (size_t i = 0; i < pages.size(); ++i) pages[i] = int(i);
     const std::string tmp = path + ".big";
-    Fd dst(open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd dst(open(tmp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (dst.get() < 0) return KIT_ERR_WRITE;
     KitTiffChainsChanged();
     if (!KitTiffCopyPages(src.get(), pages, dst.get(), true) || fsync(dst.get()) != 0 ||
@@ -623,7 +604,7 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
 }
 
 int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor, bool createBig) {
-    Fd probe(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+    UniqueFd probe(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
     if (probe.get() < 0) return KIT_ERR_WRITE;
     const uint64_t size = FileSizeOf(probe.get());
     bool big = createBig;
@@ -657,8 +638,8 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
                    int32_t pageNumber) {
     const KitFormatEntry* fmt = KitFindFormat(format);
     if (!fmt || fmt->container != KitContainer::Tiff) return KIT_ERR_INVALID_PARAMETER;
-    Fd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return OpenErrorCode();
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
     KitTiffChain chain;
     if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
     if (pageNumber < 1 || size_t(pageNumber) > chain.ifdOffsets.size()) return KIT_ERR_PAGE_NOT_FOUND;
@@ -672,15 +653,15 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     fd.reset();
     const int rc = KitTiffAppend(path, bitmap, format, qualityFactor, false);
     if (rc != KIT_SUCCESS) return rc;
-    Fd relink(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    UniqueFd relink(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (relink.get() < 0) return KIT_ERR_WRITE;
     if (!KitTiffMoveLastInto(relink.get(), pageNumber - 1)) return KIT_ERR_WRITE;
     return fdatasync(relink.get()) == 0 ? KIT_SUCCESS : KIT_ERR_WRITE;
 }
 
 int KitTiffDelete(const std::string& path, int32_t pageNumber) {
-    Fd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0) return OpenErrorCode();
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
     KitTiffChain chain;
     if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
     if (pageNumber < 1 || size_t(pageNumber) > chain.ifdOffsets.size()) return KIT_ERR_PAGE_NOT_FOUND;
@@ -691,8 +672,8 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber) {
 }
 
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd) {
-    Fd src(open(source.c_str(), O_RDONLY | O_CLOEXEC));
-    if (src.get() < 0) return OpenErrorCode();
+    UniqueFd src(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (src.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
     uint64_t estimate = 0;
     if (!KitTiffEstimateCopySize(src.get(), pages, estimate)) return KIT_ERR_FILE_FORMAT;
     const bool big = estimate > kClassicSafeLimit;

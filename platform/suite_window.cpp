@@ -3,6 +3,7 @@
 #include "suite_window.h"
 
 #include "little_endian.h"
+#include "unique_fd.h"
 #include "utf16_text.h"
 
 #include <cerrno>
@@ -24,27 +25,13 @@ bool PrivateFolder(const std::string& folder) {
            (st.st_mode & 077) == 0;
 }
 
-class Socket {
-public:
-    Socket() : m_fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0)) {}
-    ~Socket() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Socket(const Socket&) = delete;
-    Socket& operator=(const Socket&) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
-
-bool Connect(const Socket& s, const std::string& path) {
-    if (s.fd() < 0) return false;
+bool Connect(const UniqueFd& s, const std::string& path) {
+    if (s.get() < 0) return false;
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
     int r;
-    do r = ::connect(s.fd(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
+    do r = ::connect(s.get(), reinterpret_cast<const sockaddr*>(&addr), sizeof addr);
     while (r != 0 && errno == EINTR);
     return r == 0;
 }
@@ -101,7 +88,7 @@ SuiteResult SuiteSocketPath(std::string& path, bool createFolder) {
 
 bool FindSuiteWindow() {
     std::string path;
-    Socket s;
+    UniqueFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     return SuiteSocketPath(path, false) == SuiteResult::Ok && Connect(s, path);
 }
 
@@ -111,7 +98,7 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
     std::string path;
     const SuiteResult where = SuiteSocketPath(path, false);
     if (where != SuiteResult::Ok) return where;
-    Socket s;
+    UniqueFd s(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     if (!Connect(s, path)) return SuiteResult::NotFound;
 
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -122,8 +109,8 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
     message.insert(message.end(), data.begin(), data.end());
     size_t sent = 0;
     while (sent < message.size()) {
-        if (!WaitFor(s.fd(), POLLOUT, deadline)) return SuiteResult::SendFailed;
-        const ssize_t n = ::send(s.fd(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (!WaitFor(s.get(), POLLOUT, deadline)) return SuiteResult::SendFailed;
+        const ssize_t n = ::send(s.get(), message.data() + sent, message.size() - sent, MSG_NOSIGNAL | MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return SuiteResult::SendFailed;
         sent += size_t(n);
@@ -131,8 +118,8 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
     uint8_t answer[4];
     size_t got = 0;
     while (got < sizeof answer) {
-        if (!WaitFor(s.fd(), POLLIN, deadline)) return SuiteResult::NoReply;
-        const ssize_t n = ::recv(s.fd(), answer + got, sizeof answer - got, MSG_DONTWAIT);
+        if (!WaitFor(s.get(), POLLIN, deadline)) return SuiteResult::NoReply;
+        const ssize_t n = ::recv(s.get(), answer + got, sizeof answer - got, MSG_DONTWAIT);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) return SuiteResult::NoReply;
         got += size_t(n);

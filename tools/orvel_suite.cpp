@@ -8,6 +8,7 @@
 // (sequence number from 1, then dwData).
 #include "little_endian.h"
 #include "suite_window.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <chrono>
@@ -33,20 +34,6 @@ volatile sig_atomic_t g_stop = 0;
 void OnSignal(int) { g_stop = 1; }
 
 using Clock = std::chrono::steady_clock;
-
-class Fd {
-public:
-    explicit Fd(int fd) : m_fd(fd) {}
-    ~Fd() {
-        if (m_fd >= 0) ::close(m_fd);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Waits for fd to be readable until the deadline; false on timeout or stop.
 bool WaitReadable(int fd, Clock::time_point deadline, const sigset_t& waitMask) {
@@ -209,7 +196,7 @@ int main(int argc, char** argv) {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
 
-    Fd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
     sockaddr_un addr{};
     addr.sun_family = AF_UNIX;
     std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
@@ -230,7 +217,7 @@ int main(int argc, char** argv) {
             if (seconds >= 0 && Clock::now() >= end) break;
             continue;
         }
-        Fd client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
+        UniqueFd client(::accept4(listener.get(), nullptr, nullptr, SOCK_CLOEXEC));
         if (client.get() >= 0) Serve(client.get(), out, replyValue, waitMask);
     }
 
