@@ -193,27 +193,21 @@ int ReadRunLength(KitByteReader& in, const BmpHeader& h, KitBitmap& page) {
 }  // namespace
 
 int KitBmpInfo(const std::string& path, KitFileInfo& info) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<BmpHeader> opened;
+    const int rc = KitOpenAndReadHeader(path, ReadHeader, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    BmpHeader h;
-    rc = ReadHeader(in, h);
-    if (rc != KIT_SUCCESS) return rc;
-    KitSetSinglePageInfo(info, h.format, h.width, h.height, h.bitsPerPixel, h.xDpi, h.yDpi, size);
+    const BmpHeader& h = opened.header;
+    KitSetSinglePageInfo(info, h.format, h.width, h.height, h.bitsPerPixel, h.xDpi, h.yDpi, opened.size);
     return KIT_SUCCESS;
 }
 
 int KitBmpLoad(const std::string& path, KitBitmap& bitmap) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<BmpHeader> opened;
+    int rc = KitOpenAndReadHeader(path, ReadHeader, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    BmpHeader h;
-    rc = ReadHeader(in, h);
-    if (rc != KIT_SUCCESS) return rc;
+    const BmpHeader& h = opened.header;
+    const uint64_t size = opened.size;
+    KitByteReader& in = *opened.in;
     // Uncompressed rows that cannot all be in the file: refused before the page is allocated.
     const uint64_t pixelBytes = uint64_t(KitBytesPerRow(h.width, h.bitCount)) * uint64_t(h.height);
     if (h.format == KIT_FMT_BMP && size < h.dataOffset + pixelBytes) return KIT_ERR_FILE_FORMAT;

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,6 +61,26 @@ private:
     size_t m_pos = 0;
     size_t m_end = 0;
 };
+
+// A single-page file open for reading with its header read: the first steps
+// that a codec's information and its load share. The reader stands after the header.
+template <typename Header>
+struct KitHeaderedFile {
+    KitFilePtr file;
+    uint64_t size = 0;  // bytes
+    std::optional<KitByteReader> in;
+    Header header;
+};
+
+// Opens path and reads its header with readHeader (KitByteReader&, Header&),
+// which gives a KitResult; the first failure is the result.
+template <typename Header, typename ReadHeader>
+int KitOpenAndReadHeader(const std::string& path, ReadHeader readHeader, KitHeaderedFile<Header>& opened) {
+    const int rc = KitOpenForRead(path, opened.file, opened.size);
+    if (rc != KIT_SUCCESS) return rc;
+    opened.in.emplace(opened.file.get());
+    return readHeader(*opened.in, opened.header);
+}
 
 // How an encoder wants a page's rows: grey pages (1, 4 or 8 bits with a grey
 // palette) as 8-bit grey and the others as 24-bit colour in either channel

@@ -311,27 +311,21 @@ int QuantisedPage(const KitBitmap& bitmap, KitBitmap& indexed) {
 }  // namespace
 
 int KitGifInfo(const std::string& path, KitFileInfo& info) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<GifImage> opened;
+    const int rc = KitOpenAndReadHeader(path, ReadToImage, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    GifImage image;
-    rc = ReadToImage(in, image);
-    if (rc != KIT_SUCCESS) return rc;
-    KitSetSinglePageInfo(info, KIT_FMT_GIF, image.width, image.height, image.bitsPerPixel, 0, 0, size);
+    const GifImage& image = opened.header;
+    KitSetSinglePageInfo(info, KIT_FMT_GIF, image.width, image.height, image.bitsPerPixel, 0, 0, opened.size);
     return KIT_SUCCESS;
 }
 
 int KitGifLoad(const std::string& path, KitBitmap& bitmap) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<GifImage> opened;
+    int rc = KitOpenAndReadHeader(path, ReadToImage, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    GifImage image;
-    rc = ReadToImage(in, image);
-    if (rc != KIT_SUCCESS) return rc;
+    const GifImage& image = opened.header;
+    const uint64_t size = opened.size;
+    KitByteReader& in = *opened.in;
     // Each code takes at least 3 bits and gives at most one table string
     // (4096 pixels): more pixels than that cannot be in the file.
     const uint64_t pixels = uint64_t(image.width) * uint64_t(image.height);

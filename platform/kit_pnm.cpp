@@ -132,27 +132,21 @@ int ReadPixels(KitByteReader& in, const PnmHeader& h, KitBitmap& page) {
 }  // namespace
 
 int KitPnmInfo(const std::string& path, KitFileInfo& info) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<PnmHeader> opened;
+    const int rc = KitOpenAndReadHeader(path, ReadHeader, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    PnmHeader h;
-    rc = ReadHeader(in, h);
-    if (rc != KIT_SUCCESS) return rc;
-    KitSetSinglePageInfo(info, KIT_FMT_PNM, h.width, h.height, h.bitsPerPixel, 0, 0, size);
+    const PnmHeader& h = opened.header;
+    KitSetSinglePageInfo(info, KIT_FMT_PNM, h.width, h.height, h.bitsPerPixel, 0, 0, opened.size);
     return KIT_SUCCESS;
 }
 
 int KitPnmLoad(const std::string& path, KitBitmap& bitmap) {
-    KitFilePtr file;
-    uint64_t size = 0;
-    int rc = KitOpenForRead(path, file, size);
+    KitHeaderedFile<PnmHeader> opened;
+    int rc = KitOpenAndReadHeader(path, ReadHeader, opened);
     if (rc != KIT_SUCCESS) return rc;
-    KitByteReader in(file.get());
-    PnmHeader h;
-    rc = ReadHeader(in, h);
-    if (rc != KIT_SUCCESS) return rc;
+    const PnmHeader& h = opened.header;
+    const uint64_t size = opened.size;
+    KitByteReader& in = *opened.in;
     // Pixel data that cannot all be in the file: refused before the page is allocated.
     if (size - in.Position() < MinimumDataBytes(h)) return KIT_ERR_FILE_FORMAT;
     KitBitmap page;
