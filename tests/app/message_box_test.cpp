@@ -2,7 +2,7 @@
 // answers, what was shown, texts from the bundle or as numbers, and the bundle
 // itself covering every string the program shows.
 #include "app_test_env.h"
-#include "gui_available.h"
+#include "toolkit_test.h"
 #include "message_box.h"
 #include "string_table.h"
 
@@ -188,7 +188,7 @@ void Press(wxDialog& dialog, int id) {
 }
 
 TEST_F(MessageTest, DialogScriptDrivesARealModalDialog) {
-    if (!GuiAvailable()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    if (!ToolkitAvailable()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
     const struct {
         const char* what;
         std::vector<std::string> typed;  // one step per entry: type it, press OK

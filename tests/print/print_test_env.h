@@ -3,11 +3,11 @@
 #pragma once
 
 #include "print_layout.h"
+#include "toolkit_test.h"
 
 #include <string>
 #include <vector>
 
-bool ToolkitAvailable();
 
 // Pages of the given pixel sizes, one flat dark colour each, at dpi, as a
 // page source that hands out a fresh copy per call.

@@ -1,7 +1,7 @@
-// Test entry of the printing tests: a toolkit without windows when a display
-// is there (the printout draws toolkit bitmaps); the tests that need it skip
-// themselves without one.
-#include "print_test_env.h"
+// Test entry of the test programs that need the toolkit without the editor:
+// a windowless application when a display is there; the tests that need it
+// skip themselves without one.
+#include "toolkit_test.h"
 
 #include <gtest/gtest.h>
 #include <wx/app.h>
@@ -14,20 +14,20 @@ namespace {
 bool g_toolkit = false;
 
 // The toolkit sets GTK up only for an application object.
-class PrintTestApp : public wxApp {
+class ToolkitTestApp : public wxApp {
 public:
     bool OnInit() override { return true; }
 };
 
 }  // namespace
 
-wxIMPLEMENT_APP_NO_MAIN(PrintTestApp);
+wxIMPLEMENT_APP_NO_MAIN(ToolkitTestApp);
 
 bool ToolkitAvailable() { return g_toolkit; }
 
 int main(int argc, char** argv) {
     ::testing::InitGoogleTest(&argc, argv);
-    // A failed toolkit assertion would open a modal box and hang a headless run.
+    // A failed toolkit assertion would open a modal box and hang a headless run: fail instead.
     wxSetAssertHandler([](const wxString& file, int line, const wxString&, const wxString& cond, const wxString& msg) {
         ADD_FAILURE() << "wx assertion " << file << ":" << line << " " << cond << " " << msg;
     });

@@ -1,4 +1,0 @@
-// Whether the shell test runner has a live wxWidgets application (a display).
-#pragma once
-
-bool GuiAvailable();
