@@ -64,8 +64,6 @@ int NavigationTarget(int commandId, int position, int count) {
     }
 }
 
-int SelectedCount(const CThumbnailView& pane) { return pane.GetSelectedItemCount(); }
-
 int FocusedItem(const CThumbnailView& pane) { return int(pane.GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); }
 
 }  // namespace
@@ -112,7 +110,7 @@ void CORVELImageEditorView::RunImageCommand(int minimumDpi, int kitFailureString
 }
 
 bool CORVELImageEditorView::IsMultiSelection() const {
-    if (const CThumbnailView* pane = GetThumbnailView()) return SelectedCount(*pane) >= 2;
+    if (const CThumbnailView* pane = GetThumbnailView()) return pane->GetSelectedItemCount() >= 2;
     return wxGetApp().IsMultiSelect();
 }
 
@@ -171,7 +169,7 @@ void CORVELImageEditorView::OnPageMoveDown(wxCommandEvent&) {
 
 void CORVELImageEditorView::OnUpdatePageFirstPrevious(wxUpdateUIEvent& event) {
     if (const CThumbnailView* pane = GetThumbnailView()) {
-        event.Enable(SelectedCount(*pane) == 1 && pane->GetFirstSelectedItem() > 0);
+        event.Enable(pane->GetSelectedItemCount() == 1 && pane->GetFirstSelectedItem() > 0);
         return;
     }
     const CMainFrame* frame = GetMainFrame();
@@ -182,7 +180,7 @@ void CORVELImageEditorView::OnUpdatePageNextLast(wxUpdateUIEvent& event) {
     const CPageStore* store = GetPageStore();
     const int n = store ? store->GetPageCount() : 0;
     if (const CThumbnailView* pane = GetThumbnailView()) {
-        event.Enable(SelectedCount(*pane) == 1 && pane->GetFirstSelectedItem() < pane->GetItemCount() - 1);
+        event.Enable(pane->GetSelectedItemCount() == 1 && pane->GetFirstSelectedItem() < pane->GetItemCount() - 1);
         return;
     }
     const CMainFrame* frame = GetMainFrame();
@@ -191,12 +189,12 @@ void CORVELImageEditorView::OnUpdatePageNextLast(wxUpdateUIEvent& event) {
 
 void CORVELImageEditorView::OnUpdatePageMoveUp(wxUpdateUIEvent& event) {
     const CThumbnailView* pane = GetThumbnailView();
-    event.Enable(pane && FocusedItem(*pane) >= 0 && SelectedCount(*pane) <= 1 && FocusedItem(*pane) != 0);
+    event.Enable(pane && FocusedItem(*pane) >= 0 && pane->GetSelectedItemCount() <= 1 && FocusedItem(*pane) != 0);
 }
 
 void CORVELImageEditorView::OnUpdatePageMoveDown(wxUpdateUIEvent& event) {
     const CThumbnailView* pane = GetThumbnailView();
-    event.Enable(pane && FocusedItem(*pane) >= 0 && SelectedCount(*pane) <= 1 &&
+    event.Enable(pane && FocusedItem(*pane) >= 0 && pane->GetSelectedItemCount() <= 1 &&
                  FocusedItem(*pane) != pane->GetItemCount() - 1);
 }
 
