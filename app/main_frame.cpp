@@ -1,14 +1,18 @@
-// Main frame: window creation, bar and pane commands, the page order kept
-// while the thumbnail pane is hidden, window state in the settings store and
-// the close protocol.
+// Main frame: window creation, bar and pane commands, the shell of the image
+// view and the host of the thumbnail pane, the item kept while the pane is
+// hidden, window state in the settings store and the close protocol.
 #include "main_frame.h"
 
 #include "command_ids.h"
 #include "frame_settings.h"
 #include "help.h"
+#include "message_box.h"
 #include "image_view.h"
 #include "orvel_app.h"
+#include "page_order.h"
 #include "page_store.h"
+#include "printer_settings.h"
+#include "registry_key.h"
 #include "pane_splitter.h"
 #include "resource_bundle.h"
 #include "string_table.h"
@@ -123,7 +127,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 
     m_mgr.SetManagedWindow(this);
     m_wndSplitter = new CPaneSplitter(this);
-    AttachThumbnailPane(new CThumbnailView(GetViewParent()));
+    AttachThumbnailPane(new CThumbnailView(GetViewParent(), *this));
     m_mgr.AddPane(m_wndSplitter, wxAuiPaneInfo().Name("panes").CenterPane().PaneBorder(false));
     CreateToolBars();
     // AFX_IDW_STATUS_BAR names the bar in the records; the toolkit takes no window id above 32766.
@@ -136,7 +140,10 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     Bind(wxEVT_CLOSE_WINDOW, &CMainFrame::OnClose, this);
 }
 
-CMainFrame::~CMainFrame() { m_mgr.UnInit(); }
+CMainFrame::~CMainFrame() {
+    if (CORVELImageEditorView* view = GetImageView()) view->RemoveListener(*this);
+    m_mgr.UnInit();
+}
 
 void CMainFrame::CreateToolBars() {
     const auto makeBar = [this](const ToolbarResource& resource) {
@@ -169,7 +176,7 @@ void CMainFrame::CreateToolBars() {
 
 void CMainFrame::ShowZoom(float percent, int mode) { m_wndViewToolBar->SetZoomText(percent, mode); }
 
-std::string CMainFrame::GetZoomText() const { return m_wndViewToolBar->GetZoomText(); }
+std::string CMainFrame::GetZoomText() { return m_wndViewToolBar->GetZoomText(); }
 
 float CMainFrame::GetZoomPercent() const { return m_wndViewToolBar->GetZoomPercent(); }
 
@@ -189,8 +196,9 @@ void CMainFrame::FocusImageView() {
 
 wxWindow* CMainFrame::GetViewParent() { return m_wndSplitter; }
 
-void CMainFrame::AttachImageView(CORVELImageEditorView* view, wxWindow* canvas) {
-    m_pView = view;
+void CMainFrame::AttachImageView(wxView* view, wxWindow* canvas) {
+    m_pView = dynamic_cast<CORVELImageEditorView*>(view);
+    if (m_pView) m_pView->AddListener(*this);
     m_wndSplitter->SetViewWindow(canvas);
 }
 
@@ -211,7 +219,13 @@ CThumbnailPaneBase* CMainFrame::GetThumbnailPane() const { return m_wndSplitter-
 
 void CMainFrame::AttachThumbnailPane(CThumbnailPaneBase* pane) { m_wndSplitter->SetThumbnailPane(pane); }
 
-bool CMainFrame::AreThumbnailsShown() const { return m_bThumbnailsShown != 0; }
+bool CMainFrame::AreThumbnailsShown() { return m_bThumbnailsShown != 0; }
+
+CThumbnailPaneBase* CMainFrame::GetShownPaneBase() const {
+    return m_wndSplitter->IsThumbnailColumnShown() ? GetThumbnailPane() : nullptr;
+}
+
+CThumbnailView* CMainFrame::GetShownPane() const { return dynamic_cast<CThumbnailView*>(GetShownPaneBase()); }
 
 void CMainFrame::ShowThumbnails() {
     m_bThumbnailsShown = 1;
@@ -229,48 +243,149 @@ int CMainFrame::GetPageCount() const {
 
 void CMainFrame::RememberPaneState() {
     if (CThumbnailPaneBase* pane = GetThumbnailPane()) {
-        pane->GetDisplayOrder(m_pageOrder);
         m_nRememberedItem = pane->GetFirstSelectedItem();
         wxGetApp().SetMultiSelect(pane->GetSelectedItemCount() >= 2);
         return;
     }
-    // Without the pane the pages stand in their plain order, the current one selected.
+    // Without the pane the current page is the one selected.
+    const CPageOrder* order = GetPageOrder();
+    const CPageStore* store = GetPageStore();
     const int count = GetPageCount();
-    m_pageOrder.resize(size_t(count));
-    for (int i = 0; i < count; ++i) m_pageOrder[size_t(i)] = i;
-    CORVELImageEditorView* view = GetImageView();
-    CPageStore* store = view ? view->GetPageStore() : nullptr;
-    m_nRememberedItem = store ? store->GetCurPage() : (count > 0 ? 0 : -1);
+    m_nRememberedItem = store && order ? order->PositionOf(store->GetCurPage()) : (count > 0 ? 0 : -1);
     wxGetApp().SetMultiSelect(false);
 }
 
-void CMainFrame::GetPageOrder(std::vector<int>& order) const {
-    order.insert(order.end(), m_pageOrder.begin(), m_pageOrder.end());
-}
-
-void CMainFrame::RemoveFromPageOrder(int position) {
-    if (position < 0 || size_t(position) >= m_pageOrder.size()) return;
-    const int removed = m_pageOrder[size_t(position)];
-    m_pageOrder.erase(m_pageOrder.begin() + position);
-    for (int& page : m_pageOrder)
-        if (page >= removed) --page;
-}
-
 int CMainFrame::GetRememberedPage() const {
-    if (m_nRememberedItem < 0 || size_t(m_nRememberedItem) >= m_pageOrder.size()) return -1;
-    return m_pageOrder[size_t(m_nRememberedItem)];
+    const CPageOrder* order = const_cast<CMainFrame*>(this)->GetPageOrder();
+    return order ? order->PageAt(m_nRememberedItem) : -1;
 }
 
 int CMainFrame::GetRememberedItem() const { return m_nRememberedItem; }
 
 void CMainFrame::SetRememberedItem(int item) { m_nRememberedItem = item; }
 
-void CMainFrame::SetThumbResetPending() {
-    m_bThumbResetPending = 1;
-    // The file now stands in the order kept here: position i holds page i, so
-    // a second save must not apply the old order again.
-    for (size_t i = 0; i < m_pageOrder.size(); ++i) m_pageOrder[i] = int(i);
+// ---- Shell of the image view ----------------------------------------------
+
+bool CMainFrame::IsWorkCopyReady() { return wxGetApp().IsWorkCopyReady(); }
+
+bool CMainFrame::IsCopyFailed() { return wxGetApp().IsCopyFailed(); }
+
+int CMainFrame::GetExitCode() { return wxGetApp().GetExitCode(); }
+
+int CMainFrame::GetDocNumber() { return wxGetApp().GetDocNumber(); }
+
+std::string CMainFrame::GetFilePath() { return wxGetApp().GetFilePath(); }
+
+std::string CMainFrame::GetTitleText() { return wxGetApp().GetTitleText(); }
+
+CPrintJobSettings CMainFrame::GetPrintJobSettings() { return wxGetApp().GetPrinterSelection().GetJobSettings(); }
+
+wxPrintData CMainFrame::GetPrintData() { return wxGetApp().GetPrintData(); }
+
+SaveSettingCheck CMainFrame::CheckImportPdfSetting() {
+    CRegistryKey key;
+    bool created = false;
+    if (!key.Open(REG_ROOT_CURRENT_USER, GENERAL_TAB_KEY, &created)) return SaveSettingCheck::KeyFailed;
+    std::string value;
+    if (!created && !key.ReadString(value, IMPORT_PDF_VALUE, false, IMPORT_PDF_VALUE_CHARS))
+        return SaveSettingCheck::ValueFailed;
+    return SaveSettingCheck::Ok;
 }
+
+void CMainFrame::RebuildThumbnails() {
+    if (CThumbnailView* pane = GetShownPane()) pane->RebuildThumbnails();
+}
+
+void CMainFrame::RefreshAllThumbnails() {
+    if (CThumbnailView* pane = GetShownPane()) pane->RefreshAllThumbnails();
+}
+
+void CMainFrame::ShowDocumentTitle(const std::string& path) {
+    const std::string title = TitleFromPath(path);
+    if (CORVELImageEditorView* view = GetImageView())
+        if (wxDocument* document = view->GetDocument()) document->SetTitle(wxString::FromUTF8(title));
+    SetTitle(wxString::FromUTF8(title + " - " + ApplicationTitle()));
+}
+
+int CMainFrame::GetSelectedCount() {
+    if (CThumbnailPaneBase* pane = GetShownPaneBase()) return pane->GetSelectedItemCount();
+    return wxGetApp().IsMultiSelect() ? 2 : 1;
+}
+
+int CMainFrame::GetFirstSelected() {
+    if (CThumbnailPaneBase* pane = GetShownPaneBase()) return pane->GetFirstSelectedItem();
+    return m_nRememberedItem;
+}
+
+int CMainFrame::GetFocused() {
+    CThumbnailPaneBase* pane = GetShownPaneBase();
+    return pane ? int(pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)) : -1;
+}
+
+void CMainFrame::MoveSelection(int from, int to) {
+    CThumbnailPaneBase* pane = GetShownPaneBase();
+    if (!pane) {
+        m_nRememberedItem = to;
+        return;
+    }
+    if (to < 0 || to >= pane->GetItemCount()) return;
+    const int states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    if (from >= 0 && from < pane->GetItemCount()) pane->SetItemState(from, 0, states);
+    pane->SetItemState(to, states, states);
+    pane->EnsureVisible(to);
+}
+
+void CMainFrame::SelectThumbnail(int position, bool exclusive) {
+    CThumbnailPaneBase* pane = GetShownPaneBase();
+    if (!pane || position < 0 || position >= pane->GetItemCount()) return;
+    const int states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    if (exclusive)
+        for (int i = 0, n = pane->GetItemCount(); i < n; ++i) pane->SetItemState(i, 0, states);
+    wxGetApp().SetThumbTargetPage(position);
+    pane->SetItemState(position, exclusive ? states : wxLIST_STATE_SELECTED, exclusive ? states : wxLIST_STATE_SELECTED);
+    pane->EnsureVisible(position);
+}
+
+// ---- Host of the thumbnail pane -------------------------------------------
+
+CPageStore* CMainFrame::GetPageStore() {
+    CORVELImageEditorView* view = GetImageView();
+    return view ? view->GetPageStore() : nullptr;
+}
+
+CPageOrder* CMainFrame::GetPageOrder() {
+    CORVELImageEditorView* view = GetImageView();
+    CORVELImageEditorDoc* document = view ? view->GetImageDocument() : nullptr;
+    return document ? &document->GetPageOrder() : nullptr;
+}
+
+void CMainFrame::GoToPage(int page) {
+    if (CORVELImageEditorView* view = GetImageView()) view->GoToPage(page);
+}
+
+void CMainFrame::HideSelection() {
+    if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+}
+
+int CMainFrame::GetThumbTargetPage() { return wxGetApp().GetThumbTargetPage(); }
+
+void CMainFrame::SetThumbTargetPage(int position) { wxGetApp().SetThumbTargetPage(position); }
+
+wxEvtHandler* CMainFrame::GetCommandTarget() { return GetImageView(); }
+
+wxWindow* CMainFrame::GetMenuOwner() { return this; }
+
+// ---- The view's announcements ---------------------------------------------
+
+void CMainFrame::OnZoomChanged(float percent, int mode) { ShowZoom(percent, mode); }
+
+void CMainFrame::OnPageChanged(int page, bool pictureChanged) {
+    if (!pictureChanged) return;
+    if (CThumbnailView* pane = GetShownPane()) pane->RefreshPageThumbnail(page);
+}
+
+// The cut and copy buttons follow the selection at once, not at the next idle time.
+void CMainFrame::OnSelectionChanged(bool) { UpdateWindowUI(); }
 
 // ---- Bars -----------------------------------------------------------------
 
@@ -483,10 +598,6 @@ void CMainFrame::OnViewThumbnails(wxCommandEvent&) {
     m_bThumbnailsShown = shown ? 0 : 1;
     if (shown) RememberPaneState();
     ShowThumbnailColumn(!shown);
-    if (!shown && m_bThumbResetPending) {
-        if (CThumbnailPaneBase* pane = GetThumbnailPane()) pane->ResetDisplayOrder();
-        m_bThumbResetPending = 0;
-    }
     // Fit modes refit to the new width.
     if (view) view->ApplyZoom(GetZoomPercent() / 100.0f, 0);
 }
@@ -500,7 +611,6 @@ void CMainFrame::OnUpdateHelpContents(wxUpdateUIEvent& event) { event.Enable(tru
 void CMainFrame::OnSelectAllPages(wxCommandEvent&) {
     CThumbnailPaneBase* pane = GetThumbnailPane();
     if (pane && m_wndSplitter->IsThumbnailColumnShown()) {
-        pane->GetDisplayOrder(m_pageOrder);
         m_nRememberedItem = pane->GetFirstSelectedItem();
         pane->SelectAllItems();
     }
@@ -514,8 +624,7 @@ void CMainFrame::OnUpdateSelectAllPages(wxUpdateUIEvent& event) {
         event.Enable(false);
         return;
     }
-    // While the pane is visible the kept order and item follow it.
-    pane->GetDisplayOrder(m_pageOrder);
+    // While the pane is visible the kept item follows it.
     m_nRememberedItem = pane->GetFirstSelectedItem();
     event.Enable(GetPageCount() >= 2 && pane->GetSelectedItemCount() < pane->GetItemCount());
 }

@@ -1,11 +1,17 @@
 // Main frame: the one top-level window with its menu, three dockable toolbars
 // (standard, zoom with the zoom box, secondary), the status bar and the pane
 // splitter that holds the thumbnail pane (left column) and the image view. It
-// keeps the page order while the thumbnail pane is hidden, stores its
-// placement and bar layout in the settings store and guards closing.
+// is the shell the view and the pane reach the program through, listens to the
+// view's announcements, keeps the selected item while the thumbnail pane is
+// hidden, stores its placement and bar layout in the settings store and
+// guards closing.
 #pragma once
 
 #include "control_bar_store.h"
+#include "thumbnail_host.h"
+#include "view_listener.h"
+#include "view_shell.h"
+#include "zoom_modes.h"
 
 #include <wx/aui/framemanager.h>
 #include <wx/docview.h>
@@ -15,6 +21,7 @@
 
 class CORVELImageEditorView;
 class CPaneSplitter;
+class CThumbnailView;
 class CThumbnailPaneBase;
 class CViewToolBar;
 class wxAuiToolBar;
@@ -22,35 +29,30 @@ class wxSplitterWindow;
 class wxStatusBar;
 struct WindowPlacement;
 
-// Zoom modes (the view's m_nZoomMode values).
-inline constexpr int ZOOM_EXPLICIT = 0;
-inline constexpr int ZOOM_FIT_WIDTH = -1;
-inline constexpr int ZOOM_FIT_PAGE = -2;
-inline constexpr int ZOOM_ACTUAL_SIZE = -3;
-
 // The control-bar records' profile under the settings store's Profile key.
 inline constexpr const char* CONTROL_BARS_PROFILE = "Control Bars State";
 // While closing, the working copy is looked for at this interval.
 inline constexpr int CLOSE_WAIT_INTERVAL_MS = 500;
 
-class CMainFrame : public wxDocParentFrame {
+class CMainFrame : public wxDocParentFrame, public IViewShell, public IThumbnailHost, public IViewListener {
 public:
     CMainFrame(wxDocManager* manager, const wxString& title);
     ~CMainFrame() override;
 
-    // Zoom box: shows percent in the given zoom mode (called by the view after
-    // every zoom change) and gives back the text it shows.
+    // Zoom box: shows percent in the given zoom mode (after every zoom change
+    // of the view) and gives back the text it shows.
     void ShowZoom(float percent, int mode);
-    std::string GetZoomText() const;
+    std::string GetZoomText() override;
     // The zoom last shown, in percent (m_fZoomPercent).
     float GetZoomPercent() const;
     void SetZoomOnView(float zoom);
     // Gives the keyboard focus to the image view (after Enter in the zoom box).
     void FocusImageView();
 
-    // The window the image view's canvas is created in, and where it is placed.
-    wxWindow* GetViewParent();
-    void AttachImageView(CORVELImageEditorView* view, wxWindow* canvas);
+    // The window the image view's canvas is created in, and where it is
+    // placed; the frame and the pane then listen to the view.
+    wxWindow* GetViewParent() override;
+    void AttachImageView(wxView* view, wxWindow* canvas) override;
     CORVELImageEditorView* GetImageView() const;
     // The thumbnail pane's window while it is shown, else null (null until
     // the thumbnail pane exists).
@@ -59,16 +61,48 @@ public:
     // Puts the thumbnail pane (created with GetViewParent() as its parent) in
     // the left column in place of its placeholder.
     void AttachThumbnailPane(CThumbnailPaneBase* pane);
-    bool AreThumbnailsShown() const;
-    void ShowThumbnails();
+    bool AreThumbnailsShown() override;
+    void ShowThumbnails() override;
 
-    // Page order kept while the thumbnail pane is hidden.
-    void GetPageOrder(std::vector<int>& order) const;
-    void RemoveFromPageOrder(int position);
+    // The item kept while the thumbnail pane is hidden, and its page.
     int GetRememberedPage() const;
     int GetRememberedItem() const;
     void SetRememberedItem(int item);
-    void SetThumbResetPending();
+
+    // The shell of the image view.
+    bool IsWorkCopyReady() override;
+    bool IsCopyFailed() override;
+    int GetExitCode() override;
+    int GetDocNumber() override;
+    std::string GetFilePath() override;
+    std::string GetTitleText() override;
+    CPrintJobSettings GetPrintJobSettings() override;
+    wxPrintData GetPrintData() override;
+    SaveSettingCheck CheckImportPdfSetting() override;
+    void RebuildThumbnails() override;
+    void RefreshAllThumbnails() override;
+    void ShowDocumentTitle(const std::string& path) override;
+    // The selection of pages: the pane's while it is shown, else the remembered item.
+    int GetSelectedCount() override;
+    int GetFirstSelected() override;
+    int GetFocused() override;
+    void MoveSelection(int from, int to) override;
+    void SelectThumbnail(int position, bool exclusive) override;
+
+    // The host of the thumbnail pane.
+    CPageStore* GetPageStore() override;
+    CPageOrder* GetPageOrder() override;
+    void GoToPage(int page) override;
+    void HideSelection() override;
+    int GetThumbTargetPage() override;
+    void SetThumbTargetPage(int position) override;
+    wxEvtHandler* GetCommandTarget() override;
+    wxWindow* GetMenuOwner() override;
+
+    // The view's announcements: the zoom box follows the zoom, the pane the pictures.
+    void OnZoomChanged(float percent, int mode) override;
+    void OnPageChanged(int page, bool pictureChanged) override;
+    void OnSelectionChanged(bool shown) override;
 
     // Placement, thumbnail pane and control bars from / to the settings store.
     void LoadWindowState();
@@ -86,6 +120,9 @@ public:
 private:
     void CreateToolBars();
     void ShowThumbnailColumn(bool show);
+    // The thumbnail pane while it is shown, else null; with its pictures.
+    CThumbnailPaneBase* GetShownPaneBase() const;
+    CThumbnailView* GetShownPane() const;
     // The document's page count through the view, else the pane's item count.
     int GetPageCount() const;
     // The frame's bars as control-bar records and back.
@@ -118,9 +155,7 @@ private:
     wxAuiToolBar* m_wndToolBar = nullptr;       // 135, owned by the toolkit
     CViewToolBar* m_wndViewToolBar = nullptr;   // 137, owned by the toolkit
     wxAuiToolBar* m_wndSecondToolBar = nullptr; // 133, owned by the toolkit
-    std::vector<int> m_pageOrder;               // page indices in display order
-    int m_bThumbResetPending = 0;
-    int m_nRememberedItem = 0;
+    int m_nRememberedItem = 0;                  // position in the display order
 
     CORVELImageEditorView* m_pView = nullptr;   // not owned (the document's view)
     wxRect m_rcNormal;                          // screen pixels while neither maximised nor minimised

@@ -26,11 +26,13 @@ inline constexpr int EXIT_CODE_START_FAILED = 1;    // start-up refused (see OnI
 inline constexpr int EXIT_CODE_NO_WORK_COPY = 18;   // working copy failed, or no main window
 inline constexpr int EXIT_CODE_PRINT_FAILED = 2;    // print mode: the job was not printed
 
-// Document numbers at or above this may not be saved.
-inline constexpr int DOC_NUMBER_NO_SAVE = 10000000;
-
 inline constexpr const char* USER_SETTINGS_KEY = "SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\User Settings";
 inline constexpr const char* TEMP_PATH_VALUE = "ORLIX Temp Path";
+// Read before Save As hands the document over; the value is read into a
+// buffer of 520 bytes: 260 UTF-16 characters.
+inline constexpr const char* GENERAL_TAB_KEY = "Software\\Talverin\\Harrowdene\\HRD\\General Tab";
+inline constexpr const char* IMPORT_PDF_VALUE = "Import PDF and Original";
+inline constexpr size_t IMPORT_PDF_VALUE_CHARS = 260;
 
 class CORVELImageEditorApp : public wxApp, public IPageStoreHost {
 public:

@@ -5,6 +5,8 @@
 
 #include "file_replace.h"
 #include "message_box.h"
+#include "message_ids.h"
+#include "page_order.h"
 #include "temp_name.h"
 
 #include <cerrno>
@@ -176,10 +178,11 @@ int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep
     r.ownedWorkFile = r.store->GetWorkPath();
     s.ownedWorkFile.clear();
     if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
-    r.numbers = m_view.GetDisplayOrder();
+    CPageOrder& order = m_view.GetPageOrder();
+    r.numbers = order.GetOrder();
     // Without a stored order the pages themselves changed (erasing on several
     // pages): their pictures are rendered afresh in the order shown.
-    m_view.RebuildThumbnailsInOrder(s.numbers.empty() ? r.numbers : s.numbers);
+    order.SetOrder(s.numbers.empty() ? r.numbers : s.numbers);
     if (current >= store.GetPageCount()) current = 0;
     store.SelectPage(current, true);
     m_view.SelectThumbnail(current, false);
@@ -195,18 +198,19 @@ int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {
     const int to = undo ? s.numbers[0] : s.numbers[1];
     r.numbers = s.numbers;
     if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
-    const int count = int(m_view.GetDisplayOrder().size());
+    CPageOrder& order = m_view.GetPageOrder();
+    const int count = order.GetCount();
     if (from < 0 || to < 0 || from >= count || to >= count) return HISTORY_STEP_LOST;
-    for (int i = from; i < to; ++i) m_view.SwapThumbnails(i, i + 1);
-    for (int i = from; i > to; --i) m_view.SwapThumbnails(i - 1, i);
+    for (int i = from; i < to; ++i) order.Swap(i, i + 1);
+    for (int i = from; i > to; --i) order.Swap(i - 1, i);
     m_view.SelectThumbnail(to, true);
-    m_view.GoToPage(m_view.GetPageAtPosition(to));
+    m_view.GoToPage(order.PageAt(to));
     return HISTORY_DONE;
 }
 
 int CEditHistory::ApplySide(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo) {
     if (!m_view.ApplySideStep(s.kind, undo, s.payload.get())) {
-        if (s.kind == STEP_PASTE_ADDED || s.kind == STEP_PASTE_DELETED) ShowMessage(156, 184, MB_ICONHAND);
+        if (s.kind == STEP_PASTE_ADDED || s.kind == STEP_PASTE_DELETED) ShowMessage(MSG_PASTE_STEP_LOST, CAPTION_APP, MB_ICONHAND);
         return HISTORY_STEP_LOST;
     }
     if (s.kind == STEP_STROKE) {

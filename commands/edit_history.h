@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+class CPageOrder;
+
 // Step kinds.
 inline constexpr int STEP_IMAGE = 0;          // one page's picture changed: a copy of it
 inline constexpr int STEP_PASTE_ADDED = 1;    // a paste window opened; the view keeps it
@@ -74,11 +76,8 @@ public:
 
     virtual bool AreThumbnailsShown() = 0;
     virtual void ShowThumbnails() = 0;
-    virtual std::vector<int> GetDisplayOrder() = 0;   // page per position
-    // Lays the pane out in order and renders every picture afresh.
-    virtual void RebuildThumbnailsInOrder(const std::vector<int>& order) = 0;
-    virtual void SwapThumbnails(int first, int second) = 0;
-    virtual int GetPageAtPosition(int position) = 0;
+    // The display order the steps restore; the pane shows what is set there.
+    virtual CPageOrder& GetPageOrder() = 0;
     // Sets m_nThumbTargetPage to position and selects that item; exclusive
     // first clears the selection and focus of every item and focuses it.
     virtual void SelectThumbnail(int position, bool exclusive) = 0;

@@ -4,10 +4,10 @@
 
 #include "edit_history.h"
 #include "message_box.h"
+#include "message_ids.h"
 
 namespace {
 
-inline constexpr int CAPTION_ID = 184;
 
 // The string shown for a failure code of a library operation; 0 for a result
 // that is not reported.
@@ -37,19 +37,19 @@ int FailureString(int result) {
 bool ReportResult(int result, CEditHistory& history) {
     const int text = FailureString(result);
     if (text == 0) return false;
-    ShowMessage(text, CAPTION_ID, MB_ICONHAND);
+    ShowMessage(text, CAPTION_APP, MB_ICONHAND);
     history.PopLastStep();
     return true;
 }
 
 bool CheckWorkCopyReady(bool ready) {
-    if (!ready) ShowMessage(191, CAPTION_ID, MB_ICONEXCLAMATION);
+    if (!ready) ShowMessage(MSG_WORK_COPY_NOT_READY, CAPTION_APP, MB_ICONEXCLAMATION);
     return ready;
 }
 
 bool CheckResolution(int xResolutionDpi, ResolutionLimit limit) {
     const bool dpi200 = limit == ResolutionLimit::Dpi200;
     if (xResolutionDpi >= (dpi200 ? 200 : 100)) return true;
-    ShowMessage(dpi200 ? 179 : 164, CAPTION_ID, MB_ICONHAND);
+    ShowMessage(dpi200 ? MSG_RESOLUTION_BELOW_200 : MSG_RESOLUTION_BELOW_100, CAPTION_APP, MB_ICONHAND);
     return false;
 }

@@ -14,9 +14,10 @@ namespace {
 
 IPageStoreHost* s_pHost = nullptr;
 int s_nDocNumber = -1;
-constexpr int kDocNumberNoSave = 10000000;
 
 }  // namespace
+
+IPageStoreHost* CORVELImageEditorDoc::GetPageStoreHost() { return s_pHost; }
 
 void CORVELImageEditorDoc::Configure(IPageStoreHost* host, int docNumber) {
     s_pHost = host;
@@ -33,6 +34,7 @@ bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
     store->SetOriginalPath(path.utf8_string());
     if (store->LoadDocument() != 0) return false;
     m_pPageStore = std::move(store);
+    m_pageOrder.Reset(m_pPageStore->GetPageCount());
     SetFilename(path, true);
     Modify(false);
     UpdateAllViews();
@@ -42,7 +44,7 @@ bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
 bool CORVELImageEditorDoc::IsModified() const { return m_pPageStore && m_pPageStore->IsModified(); }
 
 bool CORVELImageEditorDoc::OnSaveModified() {
-    if (s_nDocNumber >= kDocNumberNoSave) return true;
+    if (s_nDocNumber >= DOC_NUMBER_NO_SAVE) return true;
     // The toolkit asks again while it takes the views down: one answer counts.
     if (m_bCloseAnswered) return true;
     if (IsModified()) {

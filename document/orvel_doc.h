@@ -3,12 +3,16 @@
 // through the page store, and saving is the view's business.
 #pragma once
 
+#include "page_order.h"
 #include "page_store.h"
 
 #include <wx/docview.h>
 
 #include <memory>
 #include <string>
+
+// Document numbers at or above this may not be saved.
+inline constexpr int DOC_NUMBER_NO_SAVE = 10000000;
 
 class CORVELImageEditorDoc : public wxDocument {
 public:
@@ -23,12 +27,15 @@ public:
     bool DoSaveDocument(const wxString&) override { return false; }
 
     CPageStore* GetPageStore() const { return m_pPageStore.get(); }
+    // The display order of the pages, plain once the document is open.
+    CPageOrder& GetPageOrder() { return m_pageOrder; }
     // Sends ID_FILE_PRINT_DIRECT to the first image view (print mode).
     void PrintDirect();
 
     // What the document needs of the application: the page store's host and
     // the suite's document number (10000000 and above: never saved).
     static void Configure(IPageStoreHost* host, int docNumber);
+    static IPageStoreHost* GetPageStoreHost();
     // The view's part of the close protocol: its save handler (set by the view).
     struct CloseHooks {
         virtual ~CloseHooks() = default;
@@ -41,6 +48,7 @@ public:
 
 private:
     std::unique_ptr<CPageStore> m_pPageStore;
+    CPageOrder m_pageOrder;
     CloseHooks* m_pCloseHooks = nullptr;  // not owned
     bool m_bCloseAnswered = false;        // closing went past the question (answered, or none needed)
     wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorDoc);

@@ -66,15 +66,15 @@ bool CPageImage::HitTestDisplay(float x, float y) const {
     return x >= 0 && x < d.cx && y >= 0 && y < d.cy;
 }
 
-// k: the smaller of the two screen-to-image dpi ratios (the actual-size factor).
-static float ActualSizeFactor(const KitBitmap& b) {
+float CPageImage::GetActualSizeFactor() const {
+    if (!m_pBitmap) return 1.0f;
     const CScreenDpi screen = GetScreenDpi();
-    return std::min(screen.x / DpiOr(b.xResolution, screen.x), screen.y / DpiOr(b.yResolution, screen.y));
+    return std::min(screen.x / DpiOr(m_pBitmap->xResolution, screen.x), screen.y / DpiOr(m_pBitmap->yResolution, screen.y));
 }
 
 bool CPageImage::HitTestView(int x, int y, int scrollX, int scrollY, float zoom) const {
     if (!m_pBitmap || zoom <= 0) return false;
-    const float f = ActualSizeFactor(*m_pBitmap);
+    const float f = GetActualSizeFactor();
     return HitTestDisplay(float(x + scrollX) * f / zoom, float(y + scrollY) * f / zoom);
 }
 
@@ -94,7 +94,7 @@ CFitRect CPageImage::FitInBox(int boxWidth, int boxHeight) const {
 void CPageImage::Paint(wxDC& dc, const wxRect& clip, float zoom) const {
     if (!m_pBitmap || zoom <= 0) return;
     const CDisplaySize d = GetDisplaySize();
-    const float k = ActualSizeFactor(*m_pBitmap);
+    const float k = GetActualSizeFactor();
     const int w = int(d.cx * zoom / k), h = int(d.cy * zoom / k);
     const wxRect page(0, 0, w, h);
     const wxRect part = page.Intersect(clip);

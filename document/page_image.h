@@ -55,6 +55,9 @@ public:
 
     // Page size in screen pixels at 100 %: pixels * screen dpi / image dpi.
     CDisplaySize GetDisplaySize() const;
+    // k: the smaller of the two screen-dpi-to-image-dpi ratios (the actual-size
+    // factor; a missing resolution counts as the screen's); 1 without a bitmap.
+    float GetActualSizeFactor() const;
     bool HitTestDisplay(float x, float y) const;
     // (x, y) in client pixels, scroll position in content pixels, zoom factor.
     bool HitTestView(int x, int y, int scrollX, int scrollY, float zoom) const;

@@ -1,15 +1,14 @@
 // Thumbnail pane: building and rebuilding the items, rendering their pictures
-// (those in view at once, the rest at idle time), the page-set operations the
-// commands call, page switching by mouse and keys, the context menu and the
-// routing of commands to the image view.
+// (those in view at once, the rest at idle time), following the page order,
+// page switching by mouse and keys, the context menu and the routing of
+// commands to the image view.
 #include "thumbnail_view.h"
 
-#include "image_view.h"
-#include "main_frame.h"
 #include "message_box.h"
-#include "orvel_app.h"
+#include "message_ids.h"
 #include "page_store.h"
 #include "resource_bundle.h"
+#include "thumbnail_host.h"
 #include "thumbnail_picture.h"
 
 #include <wx/display.h>
@@ -27,8 +26,6 @@ namespace {
 constexpr int IDR_THUMBNAIL_MENU = 132;
 // A keyboard-opened menu stays this many pixels above the pane's bottom.
 constexpr int MENU_BOTTOM_MARGIN = 85;
-// Message shown once per build when pages cannot be rendered.
-constexpr int MSG_THUMBNAILS_FAILED = 208;
 // Idle rendering gives the loop back after this many milliseconds.
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
 // Items rendered together at idle time (in parallel), between budget checks.
@@ -60,9 +57,10 @@ std::unique_ptr<wxMenu> CopyMenu(const wxMenu& source) {
 
 }  // namespace
 
-CThumbnailView::CThumbnailView(wxWindow* parent)
+CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
     : CThumbnailPaneBase(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP,
-                         wxDefaultValidator, "ListView") {
+                         wxDefaultValidator, "ListView"),
+      m_host(host) {
     m_pImages = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS, false, 0);
     AssignImageList(m_pImages, wxIMAGE_LIST_NORMAL);
     // The generic list control takes mouse input in its inner window.
@@ -76,19 +74,16 @@ CThumbnailView::CThumbnailView(wxWindow* parent)
     Bind(wxEVT_IDLE, &CThumbnailView::OnIdle, this);
 }
 
-CORVELImageEditorView* CThumbnailView::GetImageView() const {
-    CMainFrame* frame = wxGetApp().GetMainFrame();
-    return frame ? frame->GetImageView() : nullptr;
-}
-
-CPageStore* CThumbnailView::GetPageStore() const {
-    CORVELImageEditorView* view = GetImageView();
-    return view ? view->GetPageStore() : nullptr;
-}
+CPageStore* CThumbnailView::GetPageStore() const { return m_host.GetPageStore(); }
 
 int CThumbnailView::GetThumbPageCount() const {
-    const CPageStore* store = GetPageStore();
-    return store ? store->GetPageCount() : 0;
+    const CPageOrder* order = m_host.GetPageOrder();
+    return order ? order->GetCount() : 0;
+}
+
+int CThumbnailView::PageOfItem(int item) const {
+    const CPageOrder* order = m_host.GetPageOrder();
+    return order ? order->PageAt(item) : -1;
 }
 
 // ---- Building -------------------------------------------------------------
@@ -101,15 +96,13 @@ void CThumbnailView::ResetItems(int count) {
     m_pImages->RemoveAll();
     const wxBitmap empty(MakeEmptyThumbnail());
     for (int i = 0; i < m_nPageCount; ++i) m_pImages->Add(empty);
-    for (int i = 0; i < m_nPageCount; ++i) {
-        InsertItem(i, wxString::Format("%d/%d", i + 1, m_nPageCount), i);
-        SetItemData(i, i);
-    }
+    for (int i = 0; i < m_nPageCount; ++i) InsertItem(i, wxString::Format("%d/%d", i + 1, m_nPageCount), i);
     Thaw();
     m_pending.assign(size_t(m_nPageCount), true);
 }
 
 void CThumbnailView::OnInitialUpdate() {
+    if (CPageOrder* order = m_host.GetPageOrder()) order->AddListener(*this);
     ResetItems(GetThumbPageCount());
     if (m_nPageCount > 0)
         SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
@@ -123,24 +116,14 @@ void CThumbnailView::RebuildThumbnails() {
     Refresh();
 }
 
-void CThumbnailView::RebuildAndSelectPending() {
-    ResetItems(GetThumbPageCount());
-    const int target = wxGetApp().GetThumbTargetPage();
-    if (target >= 0 && target < m_nPageCount) {
-        SetItemState(target, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
-                     wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-        EnsureVisible(target);
+void CThumbnailView::OnPageOrderChanged(const CPageOrderChange& change) {
+    switch (change.kind) {
+        case CPageOrderChange::Reset: RebuildThumbnails(); break;
+        case CPageOrderChange::Swapped: SwapItems(change.first, change.second); break;
+        case CPageOrderChange::Removed: RemoveItem(change.first); break;
+        // Each position keeps its picture: the page it shows is the same.
+        case CPageOrderChange::Plain: break;
     }
-    RenderVisibleItems();
-    Refresh();
-}
-
-void CThumbnailView::RebuildThumbnailsInOrder(const std::vector<int>& order) {
-    ResetItems(GetThumbPageCount());
-    // Positions the order does not reach keep their own page.
-    for (int j = 0; j < m_nPageCount && size_t(j) < order.size(); ++j) SetItemData(j, order[size_t(j)]);
-    RenderVisibleItems();
-    Refresh();
 }
 
 // ---- Rendering ------------------------------------------------------------
@@ -151,7 +134,7 @@ bool CThumbnailView::RenderItems(const std::vector<int>& items) {
         if (item >= 0 && size_t(item) < m_pending.size()) {
             m_pending[size_t(item)] = false;
             valid.push_back(item);
-            pages.push_back(int(GetItemData(item)));
+            pages.push_back(PageOfItem(item));
         }
     CPageStore* store = GetPageStore();
     std::vector<wxImage> pictures;
@@ -226,8 +209,9 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
 // ---- Page-set operations --------------------------------------------------
 
 void CThumbnailView::RefreshPageThumbnail(int page) {
-    const long item = FindItem(-1, wxUIntPtr(page));
-    if (item >= 0 && RenderItems({int(item)})) RefreshItem(item);
+    const CPageOrder* order = m_host.GetPageOrder();
+    const int item = order ? order->PositionOf(page) : -1;
+    if (item >= 0 && item < GetItemCount() && RenderItems({item})) RefreshItem(item);
 }
 
 void CThumbnailView::RefreshAllThumbnails() {
@@ -241,29 +225,18 @@ void CThumbnailView::RenumberCaptions() {
     for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemText(i, wxString::Format("%d/%d", i + 1, m_nPageCount));
 }
 
-void CThumbnailView::RemovePageThumbnail(int page) {
-    const long found = FindItem(-1, wxUIntPtr(page));
-    if (found < 0) return;
-    const int k = int(found);
-    m_pImages->Remove(k);
-    DeleteItem(k);
-    m_pending.erase(m_pending.begin() + k);
+void CThumbnailView::RemoveItem(int item) {
+    if (item < 0 || item >= GetItemCount()) return;
+    m_pImages->Remove(item);
+    DeleteItem(item);
+    m_pending.erase(m_pending.begin() + item);
     // Later items move up one place with their pictures.
-    for (int i = k, n = GetItemCount(); i < n; ++i) SetItemImage(i, i);
-    const CPageStore* store = GetPageStore();
-    m_nPageCount = store ? store->GetPageCount() : GetItemCount();
+    for (int i = item, n = GetItemCount(); i < n; ++i) SetItemImage(i, i);
+    m_nPageCount = GetItemCount();
     RenumberCaptions();
-    // Later stored pages moved up by one.
-    for (int i = 0, n = GetItemCount(); i < n; ++i)
-        if (int(GetItemData(i)) >= page) SetItemData(i, GetItemData(i) - 1);
-    int follower = k;
-    if (follower == GetItemCount() && follower != 0) follower = k - 1;
-    if (follower >= GetItemCount()) return;
-    SetItemState(follower, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
-    GoToItemPage(follower);
 }
 
-void CThumbnailView::SwapThumbnails(int a, int b) {
+void CThumbnailView::SwapItems(int a, int b) {
     const int count = GetItemCount();
     if (a < 0 || a >= count || b < 0 || b >= count) return;
     const wxBitmap pictureA = m_pImages->GetBitmap(a), pictureB = m_pImages->GetBitmap(b);
@@ -272,43 +245,23 @@ void CThumbnailView::SwapThumbnails(int a, int b) {
     const bool pendingA = m_pending[size_t(a)];
     m_pending[size_t(a)] = m_pending[size_t(b)];
     m_pending[size_t(b)] = pendingA;
-    const wxUIntPtr dataA = GetItemData(a);
-    SetItemData(a, GetItemData(b));
-    SetItemData(b, dataA);
     for (int i = 0; i < count; ++i) SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    wxGetApp().SetThumbTargetPage(b);
+    m_host.SetThumbTargetPage(b);
     SetItemState(b, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     RefreshItem(a);
     RefreshItem(b);
 }
 
-void CThumbnailView::MoveFocusedPage(int direction) {
-    const int f = int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED));
-    if (f < 0 || (direction == 1 && f == GetItemCount() - 1) || (direction == 0 && f == 0)) return;
-    const int t = direction == 1 ? f + 1 : f - 1;
-    CORVELImageEditorView* view = GetImageView();
-    CPageStore* store = GetPageStore();
-    if (!view || !store) return;
-    view->DiscardRedo(false);
-    view->GetHistory().RecordStep(nullptr, store->GetCurPage(), STEP_PAGE_MOVE, nullptr, {f, t});
-    SwapThumbnails(f, t);
-    store->SetModified(true);
-}
-
-void CThumbnailView::ResetDisplayOrder() {
-    for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemData(i, i);
-}
-
 // ---- Selection and page switching -----------------------------------------
 
 void CThumbnailView::GoToItemPage(int item) {
-    CORVELImageEditorView* view = GetImageView();
-    if (view && item >= 0 && item < GetItemCount()) view->GoToPage(int(GetItemData(item)));
+    const int page = PageOfItem(item);
+    if (page >= 0 && item < GetItemCount()) m_host.GoToPage(page);
 }
 
 void CThumbnailView::OnLeftDown(wxMouseEvent& event) {
     event.Skip();  // the list moves the selection afterwards
-    if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+    m_host.HideSelection();
     if (GetItemCount() < 2) return;
     int flags = 0;
     const long hit = HitTest(event.GetPosition(), flags);
@@ -321,7 +274,7 @@ void CThumbnailView::OnRightDown(wxMouseEvent& event) {
     const long hit = HitTest(event.GetPosition(), flags);
     if (hit < 0 || !(flags & wxLIST_HITTEST_ONITEM)) return;
     GoToItemPage(int(hit));
-    if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+    m_host.HideSelection();
 }
 
 void CThumbnailView::OnKeyDown(wxKeyEvent& event) {
@@ -337,9 +290,9 @@ void CThumbnailView::OnItemChanged(wxListEvent& event) {
     if (item == m_nLastNotifiedItem || item < 0) return;
     m_nLastNotifiedItem = item;
     // A pending target (after pages were added or moved) becomes the current page.
-    const int target = wxGetApp().GetThumbTargetPage();
+    const int target = m_host.GetThumbTargetPage();
     if (target == -1) return;
-    wxGetApp().SetThumbTargetPage(-1);
+    m_host.SetThumbTargetPage(-1);
     GoToItemPage(target);
 }
 
@@ -369,18 +322,18 @@ std::unique_ptr<wxMenu> CThumbnailView::MakeContextMenu(wxPoint& screen) const {
 }
 
 void CThumbnailView::OnContextMenu(wxContextMenuEvent& event) {
-    CMainFrame* frame = wxGetApp().GetMainFrame();
-    if (!frame) return;
+    wxWindow* owner = m_host.GetMenuOwner();
+    if (!owner) return;
     wxPoint screen = event.GetPosition();
     const std::unique_ptr<wxMenu> popup = MakeContextMenu(screen);
     // Owned by the main window, so that its commands reach the image view.
-    if (popup) frame->PopupMenu(popup.get(), frame->ScreenToClient(screen));
+    if (popup) owner->PopupMenu(popup.get(), owner->ScreenToClient(screen));
 }
 
 bool CThumbnailView::TryBefore(wxEvent& event) {
     const wxEventType type = event.GetEventType();
     if (type == wxEVT_MENU || type == wxEVT_UPDATE_UI) {
-        CORVELImageEditorView* view = GetImageView();
+        wxEvtHandler* view = m_host.GetCommandTarget();
         if (view && view->ProcessEventLocally(event)) return true;
     }
     return CThumbnailPaneBase::TryBefore(event);

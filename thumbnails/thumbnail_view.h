@@ -1,45 +1,39 @@
 // Thumbnail pane: one vertical column of numbered 120 x 120 page pictures in
-// the splitter's left column. Item i shows the page whose page-store index is
-// its item data (the display order). Clicks and paging keys make the page
-// current in the image view; commands the pane receives go to the view first.
+// the splitter's left column. Item i shows the page at position i of the
+// document's page-order model, which the pane listens to: a new order builds
+// the items anew, an exchange swaps two pictures, a removal drops an item.
+// Clicks and paging keys make the page current in the image view; commands
+// the pane receives go to the view first.
 #pragma once
 
+#include "page_order.h"
 #include "thumbnail_pane.h"
 
 #include <memory>
 #include <vector>
 
-class CORVELImageEditorView;
 class CPageStore;
+class IThumbnailHost;
 class wxImageList;
 class wxMenu;
 
-class CThumbnailView : public CThumbnailPaneBase {
+class CThumbnailView : public CThumbnailPaneBase, public IPageOrderListener {
 public:
-    explicit CThumbnailView(wxWindow* parent);
+    CThumbnailView(wxWindow* parent, IThumbnailHost& host);
 
-    // Full build for a newly opened document: item 0 selected and focused.
+    // Full build for a newly opened document: item 0 selected and focused;
+    // from now on the pane follows the document's page order.
     void OnInitialUpdate();
-    // Rebuilds every item in the plain order; nothing selected.
+    // Rebuilds every item in the display order; nothing selected.
     void RebuildThumbnails();
-    // Rebuilds every item and selects and focuses item m_nThumbTargetPage.
-    void RebuildAndSelectPending();
-    // Rebuilds with item j showing page order[j]; nothing selected.
-    void RebuildThumbnailsInOrder(const std::vector<int>& order);
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
     // Re-renders every picture in one batch (after a save burnt edits into pages).
     void RefreshAllThumbnails();
-    // Drops the item of page after the store dropped the page, renumbers the
-    // captions, selects a neighbour and shows its page.
-    void RemovePageThumbnail(int page);
-    // Exchanges the pictures and pages of items a and b and selects b.
-    void SwapThumbnails(int a, int b);
-    // Moves the focused item one place: direction 1 forward, 0 back.
-    void MoveFocusedPage(int direction);
-    // Sets every item's page to its position.
-    void ResetDisplayOrder() override;
     int GetThumbPageCount() const;
+
+    // The page-order model changed.
+    void OnPageOrderChanged(const CPageOrderChange& change) override;
 
     // The context menu for the selection: the pane's menu with nothing
     // selected, the pages' menu otherwise. screen is where it opens (screen
@@ -53,8 +47,13 @@ public:
     void RenderPendingThumbnails();
 
 private:
-    CORVELImageEditorView* GetImageView() const;
     CPageStore* GetPageStore() const;
+    // The page at item (its position in the display order); -1 for none.
+    int PageOfItem(int item) const;
+    // Drops item, whose page left the document, and renumbers the captions.
+    void RemoveItem(int item);
+    // Exchanges the pictures of items a and b and selects b.
+    void SwapItems(int a, int b);
     // Deletes the items and makes count new ones with captions and unrendered
     // pictures; item data is the position.
     void ResetItems(int count);
@@ -77,6 +76,7 @@ private:
     void OnContextMenu(wxContextMenuEvent& event);
     bool TryBefore(wxEvent& event) override;
 
+    IThumbnailHost& m_host;             // the main frame; outlives the pane
     wxImageList* m_pImages = nullptr;   // owned by the list control
     std::vector<bool> m_pending;        // per item: picture not rendered yet
     int m_nPageCount = 0;

@@ -1,20 +1,30 @@
 // Image view: zoom model and relayout, scrolling, painting from display tiles,
-// page changes, and the working file's removal when the view goes.
+// page changes, the hand-over of each command to its command object, the
+// announcements to the listeners, and the working file's removal when the view goes.
 #include "image_view.h"
 
 #include "command_ids.h"
 #include "cups_printer.h"
+#include "delete_page_command.h"
+#include "edit_history.h"
+#include "history_commands.h"
+#include "image_commands.h"
 #include "kit_display.h"
 #include "message_box.h"
-#include "orvel_app.h"
-#include "page_printout.h"
-#include "printer_settings.h"
-#include "main_frame.h"
+#include "message_ids.h"
 #include "orvel_doc.h"
+#include "page_navigation.h"
+#include "page_order.h"
+#include "page_printout.h"
 #include "page_store.h"
+#include "save_as_command.h"
+#include "save_command.h"
 #include "screen_metrics.h"
-#include "thumbnail_view.h"
+#include "suite_notice.h"
+#include "view_command_host.h"
 #include "view_history_host.h"
+#include "view_listener.h"
+#include "view_shell.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
@@ -109,11 +119,6 @@ wxEND_EVENT_TABLE()
 namespace {
 
 constexpr int TOOL_NONE = 0;
-
-// A page change that failed: the current page could not be written back, or
-// the new page could not be read.
-constexpr int MSG_PAGE_NOT_WRITTEN = 232;
-constexpr int MSG_PAGE_NOT_READ = 233;
 constexpr int TOOL_ZOOM_IN = 4;
 constexpr int TOOL_ZOOM_OUT = 5;
 
@@ -135,11 +140,27 @@ Extent PhysicalExtent(const CPageImage& image) {
     return Extent{d.cx, d.cy};
 }
 
+// The order model of a view without a document: no pages.
+CPageOrder& EmptyPageOrder() {
+    static CPageOrder empty;
+    return empty;
+}
+
 }  // namespace
 
+// The document class was configured with the application's page-store host
+// before the first document (and so the first view) is made.
 CORVELImageEditorView::CORVELImageEditorView()
     : m_pHistoryHost(std::make_unique<CViewHistoryHost>(*this)),
-      m_pHistory(std::make_unique<CEditHistory>(wxGetApp(), *m_pHistoryHost)) {}
+      m_pHistory(std::make_unique<CEditHistory>(*CORVELImageEditorDoc::GetPageStoreHost(), *m_pHistoryHost)),
+      m_pCommandHost(std::make_unique<CViewCommandHost>(*this)),
+      m_pNavigation(std::make_unique<CPageNavigation>(*m_pCommandHost)),
+      m_pDeleteCommand(std::make_unique<CDeletePageCommand>(*m_pCommandHost)),
+      m_pImageCommands(std::make_unique<CImageCommands>(*m_pCommandHost)),
+      m_pHistoryCommands(std::make_unique<CHistoryCommands>(*m_pHistory)),
+      m_pSaveAsCommand(std::make_unique<CSaveAsCommand>(*m_pCommandHost)),
+      m_pSaveCommand(std::make_unique<CSaveCommand>(*m_pCommandHost, *m_pSaveAsCommand)),
+      m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)) {}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
     if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
@@ -153,10 +174,11 @@ CORVELImageEditorView::~CORVELImageEditorView() {
 
 bool CORVELImageEditorView::OnCreate(wxDocument* doc, long flags) {
     if (!wxView::OnCreate(doc, flags)) return false;
-    CMainFrame* frame = GetMainFrame();
-    if (!frame) return false;
-    m_pCanvas = new CImageCanvas(this, frame->GetViewParent());
-    frame->AttachImageView(this, m_pCanvas);
+    wxWindow* frame = wxTheApp ? wxTheApp->GetTopWindow() : nullptr;
+    m_pShell = dynamic_cast<IViewShell*>(frame);
+    if (!m_pShell) return false;
+    m_pCanvas = new CImageCanvas(this, m_pShell->GetViewParent());
+    m_pShell->AttachImageView(this, m_pCanvas);
     SetFrame(frame);
     Activate(true);
     if (auto* document = GetImageDocument()) document->SetCloseHooks(this);
@@ -203,34 +225,31 @@ CPageImage* CORVELImageEditorView::GetCurrentImage() const {
     return store ? store->GetPage() : nullptr;
 }
 
-CMainFrame* CORVELImageEditorView::GetMainFrame() const {
-    return wxDynamicCast(wxTheApp ? wxTheApp->GetTopWindow() : nullptr, CMainFrame);
+CPageOrder& CORVELImageEditorView::GetPageOrder() const {
+    CORVELImageEditorDoc* doc = GetImageDocument();
+    return doc ? doc->GetPageOrder() : EmptyPageOrder();
 }
 
-CThumbnailView* CORVELImageEditorView::GetThumbnailView() const {
-    CMainFrame* frame = GetMainFrame();
-    if (!frame || !frame->AreThumbnailsShown()) return nullptr;
-    return dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane());
+void CORVELImageEditorView::AddListener(IViewListener& listener) {
+    if (std::find(m_listeners.begin(), m_listeners.end(), &listener) == m_listeners.end())
+        m_listeners.push_back(&listener);
 }
 
-std::vector<int> CORVELImageEditorView::GetDisplayOrder() const {
-    std::vector<int> order;
-    if (const CThumbnailView* pane = GetThumbnailView())
-        pane->GetDisplayOrder(order);
-    else if (const CMainFrame* frame = GetMainFrame())
-        frame->GetPageOrder(order);
-    return order;
+void CORVELImageEditorView::RemoveListener(IViewListener& listener) { std::erase(m_listeners, &listener); }
+
+void CORVELImageEditorView::SetSelectionShown(bool shown) {
+    const int value = shown ? 1 : 0;
+    if (m_bSelectionShown == value) return;
+    m_bSelectionShown = value;
+    if (m_pCanvas) m_pCanvas->Refresh();
+    for (IViewListener* listener : m_listeners) listener->OnSelectionChanged(shown);
 }
+
+bool CORVELImageEditorView::IsMultiSelection() const { return m_pShell && m_pShell->GetSelectedCount() >= 2; }
 
 float CORVELImageEditorView::GetActualSizeFactor() const {
     const CPageImage* image = GetCurrentImage();
-    if (!image || !image->HasBitmap()) return 1.0f;
-    const CScreenDpi screen = GetScreenDpi();
-    const float xres = image->GetXResolution() > 0 ? float(image->GetXResolution()) : screen.x;
-    const float yres = image->GetYResolution() > 0 ? float(image->GetYResolution()) : screen.y;
-    const float kx = screen.x / xres, ky = screen.y / yres;
-    // With both equal the vertical one is taken.
-    return kx < ky ? kx : ky;
+    return image && image->HasBitmap() ? image->GetActualSizeFactor() : 1.0f;
 }
 
 wxSize CORVELImageEditorView::ContentSize(float zoom) const {
@@ -286,13 +305,12 @@ void CORVELImageEditorView::ApplyZoom(float zoom, int thumbnailSync) {
     InvalidateDisplayCache();
     m_pCanvas->Refresh(true);
 
-    CMainFrame* frame = GetMainFrame();
-    if (frame && m_nZoomMode == ZOOM_FIT_WIDTH) m_strFitWidthZoomText = frame->GetZoomText();
-    if (frame && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = frame->GetZoomText();
+    if (m_pShell && m_nZoomMode == ZOOM_FIT_WIDTH) m_strFitWidthZoomText = m_pShell->GetZoomText();
+    if (m_pShell && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = m_pShell->GetZoomText();
     if (m_nTool != TOOL_NONE && m_bCancelToolOnLayout) m_nTool = m_nChosenTool = TOOL_NONE;
     m_bCancelToolOnLayout = 1;
     if (thumbnailSync)
-        if (CThumbnailView* pane = GetThumbnailView()) pane->RefreshPageThumbnail(GetPageStore()->GetCurPage());
+        for (IViewListener* listener : m_listeners) listener->OnPageChanged(GetPageStore()->GetCurPage(), true);
 }
 
 void CORVELImageEditorView::RecentreForZoom(float newZoom) {
@@ -311,15 +329,12 @@ void CORVELImageEditorView::RecentreForZoom(float newZoom) {
     if (y + ch > content.y) y = content.y - ch;
     if (y < 0) y = 0;
     m_fZoom = newZoom;
-    if (CMainFrame* frame = GetMainFrame()) frame->ShowZoom(newZoom * 100.0f, m_nZoomMode);
+    for (IViewListener* listener : m_listeners) listener->OnZoomChanged(newZoom * 100.0f, m_nZoomMode);
     m_pCanvas->Scroll(x, y);
 }
 
 void CORVELImageEditorView::SetZoomFromToolbar(float zoom) {
-    if (m_bSelectionShown) {
-        m_bSelectionShown = 0;
-        if (m_pCanvas) m_pCanvas->Refresh();
-    }
+    SetSelectionShown(false);
     m_nZoomMode = ZOOM_EXPLICIT;
     m_bCancelToolOnLayout = 0;
     ApplyZoom(zoom, 0);
@@ -365,10 +380,11 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
     if (rc != 0) {
         // The current page stays: its unsaved changes are never dropped.
         if (pageChanged) *pageChanged = 0;
-        ShowMessage(rc == -17 ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, 184, MB_ICONHAND);
+        ShowMessage(rc == -17 ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
         return;
     }
     if (pageChanged) *pageChanged = 1;
+    for (IViewListener* listener : m_listeners) listener->OnPageChanged(index, false);
     ApplyZoom(m_fZoom, 0);
     if (m_pCanvas) {
         m_pCanvas->Scroll(0, 0);
@@ -489,38 +505,33 @@ void CORVELImageEditorView::OnCanvasWheel(int rotation, int delta) {
 }
 
 void CORVELImageEditorView::OnFitPage(wxCommandEvent&) {
-    m_bSelectionShown = 0;
-    if (m_pCanvas) m_pCanvas->Refresh();
+    SetSelectionShown(false);
     m_nZoomMode = ZOOM_FIT_PAGE;
     ApplyZoom(GetActualSizeFactor() * m_fZoom, 0);
 }
 
 void CORVELImageEditorView::OnFitWidth(wxCommandEvent&) {
-    m_bSelectionShown = 0;
-    if (m_pCanvas) m_pCanvas->Refresh();
+    SetSelectionShown(false);
     m_nZoomMode = ZOOM_FIT_WIDTH;
     ApplyZoom(m_fZoom, 0);
     if (m_pCanvas) m_pCanvas->Scroll(m_pCanvas->GetViewStart().x, 0);
 }
 
 void CORVELImageEditorView::OnActualSize(wxCommandEvent&) {
-    m_bSelectionShown = 0;
-    if (m_pCanvas) m_pCanvas->Refresh();
+    SetSelectionShown(false);
     m_nZoomMode = ZOOM_ACTUAL_SIZE;
     ApplyZoom(m_fZoom, 0);
     if (m_pCanvas) m_pCanvas->Scroll(0, 0);
 }
 
 void CORVELImageEditorView::OnZoomIn(wxCommandEvent&) {
-    m_bSelectionShown = 0;
-    if (m_pCanvas) m_pCanvas->Refresh();
+    SetSelectionShown(false);
     m_nTool = m_nChosenTool = TOOL_ZOOM_IN;
     ZoomStep(true);
 }
 
 void CORVELImageEditorView::OnZoomOut(wxCommandEvent&) {
-    m_bSelectionShown = 0;
-    if (m_pCanvas) m_pCanvas->Refresh();
+    SetSelectionShown(false);
     m_nTool = m_nChosenTool = TOOL_ZOOM_OUT;
     ZoomStep(false);
 }
@@ -532,14 +543,12 @@ void CORVELImageEditorView::OnSmoothDisplay(wxCommandEvent&) {
 
 void CORVELImageEditorView::OnUpdateFitPage(wxUpdateUIEvent& event) {
     event.Enable(true);
-    CMainFrame* frame = GetMainFrame();
-    event.Check(frame ? frame->GetZoomText() == m_strFitPageZoomText : m_nZoomMode == ZOOM_FIT_PAGE);
+    event.Check(m_pShell ? m_pShell->GetZoomText() == m_strFitPageZoomText : m_nZoomMode == ZOOM_FIT_PAGE);
 }
 
 void CORVELImageEditorView::OnUpdateFitWidth(wxUpdateUIEvent& event) {
     event.Enable(true);
-    CMainFrame* frame = GetMainFrame();
-    event.Check(frame ? frame->GetZoomText() == m_strFitWidthZoomText : m_nZoomMode == ZOOM_FIT_WIDTH);
+    event.Check(m_pShell ? m_pShell->GetZoomText() == m_strFitWidthZoomText : m_nZoomMode == ZOOM_FIT_WIDTH);
 }
 
 void CORVELImageEditorView::OnUpdateActualSize(wxUpdateUIEvent& event) {
@@ -622,23 +631,24 @@ CPrintPageSource PagesOf(CPageStore* store) {
     return source;
 }
 
-wxString PrintTitle() { return wxString::FromUTF8(wxGetApp().GetTitleText()); }
-
 }  // namespace
 
-wxPrintout* CORVELImageEditorView::OnCreatePrintout() { return new CPagePrintout(PagesOf(GetPageStore()), PrintTitle()); }
+wxPrintout* CORVELImageEditorView::OnCreatePrintout() {
+    const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
+    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title));
+}
 
 int CORVELImageEditorView::PrintAllPagesDirect() {
     wxBusyCursor wait;
-    const CPrinterSelection& printer = wxGetApp().GetPrinterSelection();
-    m_nLastPrintResult = PrintPagesToCups(PagesOf(GetPageStore()), printer.GetJobSettings(), wxGetApp().GetTitleText());
+    if (!m_pShell) return m_nLastPrintResult = PRINT_NO_PRINTER;
+    m_nLastPrintResult = PrintPagesToCups(PagesOf(GetPageStore()), m_pShell->GetPrintJobSettings(), m_pShell->GetTitleText());
     return m_nLastPrintResult;
 }
 
 void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) { PrintAllPagesDirect(); }
 
 void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
-    wxPrintDialogData data(wxGetApp().GetPrintData());
+    wxPrintDialogData data(m_pShell ? m_pShell->GetPrintData() : wxPrintData());
     data.SetMinPage(1);
     data.SetMaxPage(GetPageStore() ? GetPageStore()->GetPageCount() : 1);
     data.SetFromPage(1);
@@ -650,13 +660,67 @@ void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
 }
 
 void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
-    wxPrintDialogData data(wxGetApp().GetPrintData());
+    wxPrintDialogData data(m_pShell ? m_pShell->GetPrintData() : wxPrintData());
     auto* preview = new wxPrintPreview(OnCreatePrintout(), OnCreatePrintout(), &data);
     if (!preview->IsOk()) {
         delete preview;
         return;
     }
-    auto* frame = new wxPreviewFrame(preview, GetFrame(), PrintTitle());
+    const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
+    auto* frame = new wxPreviewFrame(preview, GetFrame(), wxString::FromUTF8(title));
     frame->Initialize();
     frame->Show();
+}
+
+// ---- Paste windows and eraser strokes --------------------------------------
+// The view keeps no paste windows and no eraser strokes yet, so merging,
+// dropping and burning them finds nothing to do.
+
+void CORVELImageEditorView::DropPasteWindows() {
+    SetSelectionShown(false);
+    m_pHistory->DiscardRedo();
+}
+
+bool CORVELImageEditorView::HasPendingPasteWindows() const { return false; }
+
+void CORVELImageEditorView::MergePasteWindows(int) {}
+
+void CORVELImageEditorView::BurnStrokes(CPageImage*, int, int) {}
+
+// ---- Commands: each handler hands its command on ------------------------------
+
+void CORVELImageEditorView::OnPageFirst(wxCommandEvent&) { m_pNavigation->Navigate(ID_PAGE_FIRST); }
+void CORVELImageEditorView::OnPagePrevious(wxCommandEvent&) { m_pNavigation->Navigate(ID_PAGE_PREVIOUS); }
+void CORVELImageEditorView::OnPageNext(wxCommandEvent&) { m_pNavigation->Navigate(ID_PAGE_NEXT); }
+void CORVELImageEditorView::OnPageLast(wxCommandEvent&) { m_pNavigation->Navigate(ID_PAGE_LAST); }
+void CORVELImageEditorView::OnPageMoveUp(wxCommandEvent&) { m_pNavigation->MoveFocusedPage(0); }
+void CORVELImageEditorView::OnPageMoveDown(wxCommandEvent&) { m_pNavigation->MoveFocusedPage(1); }
+void CORVELImageEditorView::OnEditDeleteItem(wxCommandEvent&) { m_pDeleteCommand->Run(); }
+void CORVELImageEditorView::OnRotate(wxCommandEvent& event) { m_pImageCommands->Rotate(event.GetId()); }
+void CORVELImageEditorView::OnAutoDeskew(wxCommandEvent&) { m_pImageCommands->AutoDeskew(); }
+void CORVELImageEditorView::OnDocEnhance(wxCommandEvent& event) { m_pImageCommands->EnhanceDocument(event.GetId()); }
+void CORVELImageEditorView::OnPhotoAutoEnhance(wxCommandEvent&) { m_pImageCommands->EnhancePhoto(); }
+void CORVELImageEditorView::OnKitFilter(wxCommandEvent& event) { m_pImageCommands->ApplyKitFilter(event.GetId()); }
+void CORVELImageEditorView::OnColorDepth(wxCommandEvent& event) { m_pImageCommands->SetColorDepth(event.GetId()); }
+void CORVELImageEditorView::OnEditUndo(wxCommandEvent&) { m_pHistoryCommands->Undo(); }
+void CORVELImageEditorView::OnEditRedo(wxCommandEvent&) { m_pHistoryCommands->Redo(); }
+void CORVELImageEditorView::OnFileSave(wxCommandEvent&) { m_pSaveCommand->Run(); }
+void CORVELImageEditorView::OnFileSaveAs(wxCommandEvent&) { m_pSaveAsCommand->Run(); }
+
+void CORVELImageEditorView::OnUpdatePageFirstPrevious(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanGoBack()); }
+void CORVELImageEditorView::OnUpdatePageNextLast(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanGoForward()); }
+void CORVELImageEditorView::OnUpdatePageMoveUp(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanMove(0)); }
+void CORVELImageEditorView::OnUpdatePageMoveDown(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanMove(1)); }
+void CORVELImageEditorView::OnUpdateEditDeleteItem(wxUpdateUIEvent& event) { event.Enable(m_pDeleteCommand->CanRun()); }
+void CORVELImageEditorView::OnUpdateSingleSelection(wxUpdateUIEvent& event) { event.Enable(m_pImageCommands->CanRunOnPage()); }
+void CORVELImageEditorView::OnUpdateColorBilevel(wxUpdateUIEvent& event) { event.Enable(m_pImageCommands->CanSetBilevel()); }
+void CORVELImageEditorView::OnUpdateColorPalette(wxUpdateUIEvent& event) { event.Enable(m_pImageCommands->CanSetPalette()); }
+void CORVELImageEditorView::OnUpdateEditUndo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanUndo()); }
+void CORVELImageEditorView::OnUpdateEditRedo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanRedo()); }
+void CORVELImageEditorView::OnUpdateFileSave(wxUpdateUIEvent& event) { event.Enable(m_pSaveCommand->CanRun()); }
+
+void CORVELImageEditorView::NotifySuiteFiles(const std::vector<std::string>& paths) { m_pSuiteNotice->NotifySuiteFiles(paths); }
+
+void CORVELImageEditorView::NotifyClosing(const std::string& documentPath) {
+    if (IsFormatChangeSaved()) NotifySuiteFiles({documentPath});
 }

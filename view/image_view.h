@@ -2,28 +2,39 @@
 // a scrolling canvas, keeps the zoom model (explicit, fit width, fit page,
 // actual size), scrolls by keys and wheel, and prints every page. The page is
 // painted from a cache of display tiles at the current zoom, rebuilt only when
-// the page, an edit or the zoom changes.
+// the page, an edit or the zoom changes. The page, image, history and save
+// commands are objects of their own that the message map hands each command
+// to; zoom, page and selection changes are announced to the listeners.
 #pragma once
 
-#include "edit_history.h"
 #include "orvel_doc.h"
+#include "zoom_modes.h"
 
 #include <wx/docview.h>
 #include <wx/scrolwin.h>
 
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-class CPageStore;
-class CPageImage;
-class CMainFrame;
+class CDeletePageCommand;
+class CEditHistory;
+class CHistoryCommands;
 class CImageCanvas;
-class CThumbnailView;
+class CImageCommands;
+class CPageImage;
+class CPageNavigation;
+class CPageOrder;
+class CPageStore;
+class CSaveAsCommand;
+class CSaveCommand;
+class CSuiteNotice;
+class CViewCommandHost;
 class CViewHistoryHost;
+class IViewListener;
+class IViewShell;
 class wxBitmap;
 
 // Display tiles are this many screen pixels square.
@@ -47,6 +58,13 @@ public:
     // Shown once the document is open: actual size, scrolled to the origin.
     void OnInitialUpdate();
 
+    // The listeners of zoom, page and selection changes (not owned; each
+    // leaves before it goes).
+    void AddListener(IViewListener& listener);
+    void RemoveListener(IViewListener& listener);
+    // The program around the view, found at creation; null before.
+    IViewShell* GetShell() const { return m_pShell; }
+
     // The relayout routine: every command changing the page, the current
     // page or the zoom ends here. thumbnailSync re-renders the current thumbnail.
     void ApplyZoom(float zoom, int thumbnailSync);
@@ -63,14 +81,16 @@ public:
     int GetZoomMode() const { return m_nZoomMode; }
     void SetZoomMode(int mode) { m_nZoomMode = mode; }
     bool IsSelectionShown() const { return m_bSelectionShown != 0; }
-    void SetSelectionShown(bool shown) { m_bSelectionShown = shown ? 1 : 0; }
+    void SetSelectionShown(bool shown);
     bool IsSmoothingOff() const { return m_bNoSmoothing != 0; }
 
     CORVELImageEditorDoc* GetImageDocument() const;
     CPageStore* GetPageStore() const;
     CPageImage* GetCurrentImage() const;
+    // The display order of the document's pages (a model without pages while
+    // no document is open).
+    CPageOrder& GetPageOrder() const;
     CImageCanvas* GetCanvas() const { return m_pCanvas; }
-    CMainFrame* GetMainFrame() const;
 
     // Content size of the current page at zoom: pw * zoom / k by ph * zoom / k.
     wxSize ContentSize(float zoom) const;
@@ -86,12 +106,9 @@ public:
     // Paints the client rectangle clip (device pixels) at the scroll origin.
     void PaintClient(wxDC& dc, const wxRect& clip);
 
-    // Undo and redo. Every command that changes pages calls DiscardRedo just
-    // before it records its step.
+    // Undo and redo. Every command that changes pages ends the redo branch
+    // just before it records its step.
     CEditHistory& GetHistory() { return *m_pHistory; }
-    void DiscardRedo(bool deleteFiles);
-    // Save and export: nothing can be undone afterwards.
-    void ClearHistory();
     // Drops every paste window with its bitmap, then the redo branch.
     void DropPasteWindows();
     // Paste windows are open and all of them visible.
@@ -102,30 +119,30 @@ public:
     // oldest; remove: the burnt strokes leave the stroke list.
     void BurnStrokes(CPageImage* image, int firstOnly, int remove);
 
-    // The thumbnail pane while it is shown, else null.
-    CThumbnailView* GetThumbnailView() const;
-    // The display order: from the pane when shown, else from the frame.
-    std::vector<int> GetDisplayOrder() const;
-    // Two or more thumbnails selected (pane shown), else the application's flag.
+    // Two or more pages selected.
     bool IsMultiSelection() const;
 
     bool IsPageOperation() const { return m_bPageOperation != 0; }
+    void SetPageOperation(bool active) { m_bPageOperation = active ? 1 : 0; }
     bool IsMergeAgreed() const { return m_bMergeAgreed != 0; }
     void SetMergeAgreed(bool agreed) { m_bMergeAgreed = agreed ? 1 : 0; }
     void SetSelectionStale() { m_bSelectionStale = 1; }
     bool IsSelectionStale() const { return m_bSelectionStale != 0; }
+    void DisableCutCopy() { m_bCanCut = m_bCanCopy = 0; }
     int GetTool() const { return m_nTool; }
 
-    // Save and Save As. The closing notification names the given paths to
-    // the suite (dwData 1), or tells the user that no suite listens.
+    // The closing notification names the given paths to the suite (dwData 1),
+    // or tells the user that no suite listens.
     void NotifySuiteFiles(const std::vector<std::string>& paths);
     // The document's format changed (a one-page document became a multi-page
     // one) and was saved since: closing notifies the suite.
     bool IsFormatChangeSaved() const { return m_bFormatChanged && m_bSavedAfterFormatChange; }
     void SetFormatChanged() { m_bFormatChanged = 1; }
+    // A save went through: after a format change, closing tells the suite.
+    void NoteSaved() { if (m_bFormatChanged) m_bSavedAfterFormatChange = 1; }
 
 private:
-    // Command handlers of the page and image commands.
+    // Command handlers: each hands the command to its command object.
     void OnPageFirst(wxCommandEvent& event);
     void OnPagePrevious(wxCommandEvent& event);
     void OnPageNext(wxCommandEvent& event);
@@ -151,23 +168,24 @@ private:
     void OnUpdateColorPalette(wxUpdateUIEvent& event);
     void OnUpdateEditUndo(wxUpdateUIEvent& event);
     void OnUpdateEditRedo(wxUpdateUIEvent& event);
-    // Save and Save As.
     void OnFileSave(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileSaveAs(wxCommandEvent& event);
 
-    // The parts the page commands share.
-    void NavigatePages(int commandId);
-    // Asks string 198 while paste windows are open; false when the user declined.
-    bool AgreeToLeavePastes();
-    // The common skeleton of a one-page image command: readiness, selection
-    // off, resolution limit (0 none), undo step, the operation, the result.
-    // kitFailureString > 0: a kit command (result above 0 is success, else
-    // that application message); 0: a library command (ReportResult).
-    void RunImageCommand(int minimumDpi, int kitFailureString, const std::function<int(CPageImage&)>& operation);
+    void AnnounceZoom();
 
     std::unique_ptr<CViewHistoryHost> m_pHistoryHost;
     std::unique_ptr<CEditHistory> m_pHistory;
+    std::unique_ptr<CViewCommandHost> m_pCommandHost;
+    std::unique_ptr<CPageNavigation> m_pNavigation;
+    std::unique_ptr<CDeletePageCommand> m_pDeleteCommand;
+    std::unique_ptr<CImageCommands> m_pImageCommands;
+    std::unique_ptr<CHistoryCommands> m_pHistoryCommands;
+    std::unique_ptr<CSaveAsCommand> m_pSaveAsCommand;
+    std::unique_ptr<CSaveCommand> m_pSaveCommand;
+    std::unique_ptr<CSuiteNotice> m_pSuiteNotice;
+    IViewShell* m_pShell = nullptr;              // the main frame; not owned
+    std::vector<IViewListener*> m_listeners;     // not owned
     int m_bPageOperation = 0;            // a page is being deleted or cut
     int m_bMergeAgreed = 0;              // the user agreed to merge paste windows and save at a page change
     int m_bSelectionStale = 0;

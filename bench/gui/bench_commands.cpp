@@ -6,6 +6,7 @@
 
 #include "bench_pages.h"
 #include "command_ids.h"
+#include "edit_history.h"
 #include "editor_session.h"
 #include "image_view.h"
 #include "kit_file.h"
@@ -13,6 +14,7 @@
 #include "main_frame.h"
 #include "message_box.h"
 #include "orvel_app.h"
+#include "page_order.h"
 #include "page_store.h"
 #include "thumbnail_view.h"
 
@@ -35,7 +37,7 @@ void Run(EditorSession& s, int id) {
 bool OpenAndSettle(EditorSession& s, const std::string& doc) {
     if (!s.Open(doc)) return false;
     return s.RunUntil([&] {
-        CThumbnailView* pane = s.View() ? s.View()->GetThumbnailView() : nullptr;
+        CThumbnailView* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
         return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && (!pane || !pane->HasPendingThumbnails());
     }, 300000);
 }
@@ -78,7 +80,7 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_200_ms", "undo_delete_200_ms", "
 
     // The step's copy alone, against cp of the same working file.
     const std::string work = store->GetWorkPath();
-    const std::vector<int> order = view->GetDisplayOrder();
+    const std::vector<int> order = view->GetPageOrder().GetOrder();
     CEditHistory& history = view->GetHistory();
     const double stepMs = MedianMs(5, [&] {
         history.RecordStep(nullptr, store->GetCurPage(), STEP_PAGES, store, order);

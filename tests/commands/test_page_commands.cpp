@@ -3,6 +3,7 @@
 // limits of the library commands, the colour commands' extension rules and
 // page navigation with the thumbnail pane shown and hidden.
 #include "command_ids.h"
+#include "edit_history.h"
 #include "editor_session.h"
 #include "image_view.h"
 #include "kit_file.h"
@@ -10,6 +11,7 @@
 #include "main_frame.h"
 #include "message_box.h"
 #include "orvel_app.h"
+#include "page_order.h"
 #include "page_store.h"
 #include "thumbnail_view.h"
 
@@ -65,7 +67,9 @@ struct CommandFixture : ::testing::Test {
     }
 
     CORVELImageEditorView* View() { return s.View(); }
-    CThumbnailView* Pane() { return View()->GetThumbnailView(); }
+    CThumbnailView* Pane() {
+        return s.Frame()->AreThumbnailsShown() ? dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailPane()) : nullptr;
+    }
     CEditHistory& History() { return View()->GetHistory(); }
     const KitBitmap& Current() { return *s.Store()->GetPage()->GetBitmap(); }
 
@@ -211,9 +215,7 @@ TEST_F(CommandFixture, DeleteWithThePaneHiddenAndItsUndoShowThePaneAgain) {
     Run(ID_EDIT_DELETE_ITEM);
     ASSERT_EQ(s.Store()->GetPageCount(), 1);
     EXPECT_TRUE(SamePixels(Current(), pages[1]));
-    std::vector<int> order;
-    s.Frame()->GetPageOrder(order);
-    EXPECT_EQ(order, std::vector<int>({0}));
+    EXPECT_EQ(View()->GetPageOrder().GetOrder(), std::vector<int>({0}));
     // One page left: nothing more can be deleted.
     EXPECT_FALSE(Enabled(ID_EDIT_DELETE_ITEM));
 
@@ -233,16 +235,16 @@ TEST_F(CommandFixture, UndoOfAMoveRestoresTheOrderAndLeavesTheStoreUntouched) {
     EXPECT_FALSE(Enabled(ID_PAGE_MOVE_DOWN));
     ASSERT_TRUE(Enabled(ID_PAGE_MOVE_UP));
     Run(ID_PAGE_MOVE_UP);
-    EXPECT_EQ(View()->GetDisplayOrder(), std::vector<int>({0, 2, 1}));
+    EXPECT_EQ(View()->GetPageOrder().GetOrder(), std::vector<int>({0, 2, 1}));
     EXPECT_TRUE(s.Store()->IsModified());
     EXPECT_EQ(Pane()->GetFirstSelectedItem(), 1);
 
     Run(ID_EDIT_UNDO);
-    EXPECT_EQ(View()->GetDisplayOrder(), std::vector<int>({0, 1, 2}));
+    EXPECT_EQ(View()->GetPageOrder().GetOrder(), std::vector<int>({0, 1, 2}));
     EXPECT_EQ(Pane()->GetFirstSelectedItem(), 2);
     EXPECT_EQ(s.Store()->GetCurPage(), 2);
     Run(ID_EDIT_REDO);
-    EXPECT_EQ(View()->GetDisplayOrder(), std::vector<int>({0, 2, 1}));
+    EXPECT_EQ(View()->GetPageOrder().GetOrder(), std::vector<int>({0, 2, 1}));
     EXPECT_EQ(s.Store()->GetCurPage(), 2);
     EXPECT_EQ(ReadFileBytes(work), before);
 

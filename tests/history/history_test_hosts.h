@@ -1,9 +1,10 @@
 // Test hosts of the history: the application's side (a private temporary
-// folder) and the view's side (a thumbnail pane as a list of pages in display
-// order), each recording every call it receives.
+// folder) and the view's side (the display order as the real model),
+// each recording every call it receives.
 #pragma once
 
 #include "edit_history.h"
+#include "page_order.h"
 
 #include <string>
 #include <utility>
@@ -38,13 +39,7 @@ public:
         shown = true;
         ++showCalls;
     }
-    std::vector<int> GetDisplayOrder() override { return order; }
-    void RebuildThumbnailsInOrder(const std::vector<int>& o) override {
-        order = o;
-        ++rebuilds;
-    }
-    void SwapThumbnails(int a, int b) override { std::swap(order.at(size_t(a)), order.at(size_t(b))); }
-    int GetPageAtPosition(int position) override { return order.at(size_t(position)); }
+    CPageOrder& GetPageOrder() override { return pageOrder; }
     void SelectThumbnail(int position, bool exclusive) override { selected.push_back({position, exclusive}); }
     void MarkFirstStrokesPending(int count) override { pendingCounts.push_back(count); }
     void MarkAllStrokesBurnt() override { pendingCounts.push_back(-1); }
@@ -56,7 +51,7 @@ public:
     void DiscardAllSideData() override { ++allDiscards; }
 
     bool shown = true;
-    std::vector<int> order;
+    CPageOrder pageOrder;
     std::vector<int> relayoutPages;
     std::vector<int> goToPages;
     std::vector<std::pair<int, bool>> selected;
@@ -64,7 +59,7 @@ public:
     struct Side { int kind; bool undo; IHistoryPayload* payload; };
     std::vector<Side> sideSteps;
     bool sideStepAvailable = true;
-    int showCalls = 0, rebuilds = 0, undoneDiscards = 0, allDiscards = 0;
+    int showCalls = 0, undoneDiscards = 0, allDiscards = 0;
 
 private:
     CPageStore& m_store;

@@ -45,7 +45,7 @@ struct HistoryFixture : ::testing::Test {
         const std::string copy = MakeTempName(temp.path(), files.GetProcessId());
         WriteFileBytes(copy, ReadFileBytes(doc));
         store.SetWorkPath(copy);
-        for (int i = 0; i < n; ++i) view.order.push_back(i);
+        view.pageOrder.Reset(n);
     }
     // The page as the working file holds it.
     KitBitmap FilePage(int index) {
@@ -195,17 +195,16 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         const std::string work = MakeTempName(t.path(), f.GetProcessId());
         WriteFileBytes(work, ReadFileBytes(doc));
         s.SetWorkPath(work);
-        v.order = {0, 1, 2};
+        v.pageOrder.Reset(3);
         v.shown = false;
 
         // Delete as the command does it.
         ASSERT_EQ(s.SelectPage(c.deleted, false), 0);
         s.CommitCurrentPage(false, false, {});
-        ASSERT_TRUE(h.RecordStep(nullptr, c.deleted, STEP_PAGES, &s, v.order));
+        ASSERT_TRUE(h.RecordStep(nullptr, c.deleted, STEP_PAGES, &s, v.pageOrder.GetOrder()));
         const std::string privateCopy = h.GetUndoSteps().back()->ownedWorkFile;
         ASSERT_EQ(s.DeletePage(c.deleted), 0);
-        v.order.clear();
-        for (int i = 0; i < 2; ++i) v.order.push_back(i);
+        v.pageOrder.RemovePage(c.deleted);
         ASSERT_EQ(s.GetPageCount(), 2);
         const std::string deletedWork = s.GetWorkPath();
         const std::string afterDelete = ReadFileBytes(deletedWork);
@@ -222,7 +221,7 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         EXPECT_EQ(s.GetCurPage(), c.afterUndo);
         EXPECT_TRUE(s.IsModified());
         EXPECT_EQ(v.showCalls, 1);
-        EXPECT_EQ(v.order, (std::vector<int>{0, 1, 2}));
+        EXPECT_EQ(v.pageOrder.GetOrder(), (std::vector<int>{0, 1, 2}));
         EXPECT_EQ(v.selected.back(), std::make_pair(c.afterUndo, false));
         // The working file of before now belongs to the redo step.
         EXPECT_EQ(h.GetRedoSteps().back()->ownedWorkFile, deletedWork);
@@ -233,7 +232,7 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         EXPECT_EQ(s.GetPageCount(), 2);
         EXPECT_EQ(s.GetWorkPath(), deletedWork);
         EXPECT_EQ(s.GetCurPage(), c.afterRedo);
-        EXPECT_EQ(v.order, (std::vector<int>{0, 1}));
+        EXPECT_EQ(v.pageOrder.GetOrder(), (std::vector<int>{0, 1}));
         EXPECT_EQ(h.GetUndoSteps().back()->ownedWorkFile, privateCopy);
         EXPECT_TRUE(Exists(privateCopy));
     }
@@ -246,12 +245,13 @@ TEST_F(HistoryFixture, UndoOfAPageMoveRestoresTheOrderAndLeavesTheFileAlone) {
     const std::string bytes = ReadFileBytes(store.GetWorkPath());
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
-        const std::vector<int> before = view.order;
-        // The pane's move, then its step.
-        const int moved = view.order[size_t(c.from)];
-        view.order.erase(view.order.begin() + c.from);
-        view.order.insert(view.order.begin() + c.to, moved);
-        const std::vector<int> after = view.order;
+        const std::vector<int> before = view.pageOrder.GetOrder();
+        // The move, then its step.
+        std::vector<int> after = before;
+        const int moved = after[size_t(c.from)];
+        after.erase(after.begin() + c.from);
+        after.insert(after.begin() + c.to, moved);
+        ASSERT_TRUE(view.pageOrder.SetOrder(after));
         history.DiscardRedo();
         ASSERT_TRUE(history.RecordStep(nullptr, store.GetCurPage(), STEP_PAGE_MOVE, nullptr, {c.from, c.to}));
         view.shown = false;
@@ -259,12 +259,12 @@ TEST_F(HistoryFixture, UndoOfAPageMoveRestoresTheOrderAndLeavesTheFileAlone) {
 
         ASSERT_EQ(history.Undo(), HISTORY_DONE);
         EXPECT_TRUE(view.shown);
-        EXPECT_EQ(view.order, before);
+        EXPECT_EQ(view.pageOrder.GetOrder(), before);
         EXPECT_EQ(view.selected.back(), std::make_pair(c.from, true));
         EXPECT_EQ(view.goToPages, std::vector<int>{moved});
 
         ASSERT_EQ(history.Redo(), HISTORY_DONE);
-        EXPECT_EQ(view.order, after);
+        EXPECT_EQ(view.pageOrder.GetOrder(), after);
         EXPECT_EQ(view.selected.back(), std::make_pair(c.to, true));
         EXPECT_EQ(view.goToPages, (std::vector<int>{moved, moved}));
         EXPECT_EQ(store.GetPageCount(), 4);
@@ -273,11 +273,11 @@ TEST_F(HistoryFixture, UndoOfAPageMoveRestoresTheOrderAndLeavesTheFileAlone) {
     EXPECT_TRUE(PrivateFiles().empty());
 
     // A position the pane no longer has: the step goes, nothing moves.
-    const std::vector<int> order = view.order;
+    const std::vector<int> order = view.pageOrder.GetOrder();
     const size_t held = history.GetUndoSteps().size();
     ASSERT_TRUE(history.RecordStep(nullptr, 0, STEP_PAGE_MOVE, nullptr, {1, 4}));
     EXPECT_EQ(history.Undo(), HISTORY_STEP_LOST);
-    EXPECT_EQ(view.order, order);
+    EXPECT_EQ(view.pageOrder.GetOrder(), order);
     EXPECT_EQ(history.GetUndoSteps().size(), held);
 }
 

@@ -8,13 +8,16 @@
 #include "main_frame.h"
 #include "message_box.h"
 #include "orvel_app.h"
+#include "edit_history.h"
 #include "orvel_doc.h"
+#include "page_order.h"
 #include "page_store.h"
 #include "registry_store.h"
 #include "save_test_support.h"
 #include "thumbnail_view.h"
 
 #include <gtest/gtest.h>
+#include <wx/imaglist.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -66,16 +69,12 @@ struct SaveFixture : ::testing::Test {
     }
 
     CThumbnailView* Pane() { return dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView()); }
-    // The pane's items, shown or hidden.
-    std::vector<int> PaneOrder() {
-        std::vector<int> order;
-        s.Frame()->GetThumbnailPane()->GetDisplayOrder(order);
-        return order;
-    }
+    // The display order the pane shows, shown or hidden.
+    std::vector<int> PaneOrder() { return s.View()->GetPageOrder().GetOrder(); }
     // Moves the page at position 2 to the front: 0 1 2 -> 2 0 1.
     void MoveThirdPageToFront() {
-        Pane()->SwapThumbnails(2, 1);
-        Pane()->SwapThumbnails(1, 0);
+        s.View()->GetPageOrder().Swap(2, 1);
+        s.View()->GetPageOrder().Swap(1, 0);
         ASSERT_EQ(PaneOrder(), (std::vector<int>{2, 0, 1}));
     }
     void Command(int id) {
@@ -152,20 +151,25 @@ TEST_F(SaveFixture, SaveAfterMovingPageThreeToTheFrontWritesThatOrderAndResetsTh
     ExpectCurrentPageMatchesItsIndex();
 }
 
-TEST_F(SaveFixture, SaveWithThePaneHiddenAppliesTheFramesOrderAndLeavesThePaneUntilShown) {
+TEST_F(SaveFixture, SaveWithThePaneHiddenAppliesTheOrderAndThePaneShowsTheSavedFile) {
     Open(3);
     MoveThirdPageToFront();
+    const wxImage front = Pane()->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(0).ConvertToImage();
     ToggleThumbnails();
     ASSERT_FALSE(s.Frame()->AreThumbnailsShown());
 
     Command(ID_FILE_SAVE);
     EXPECT_EQ(PageIdentities(doc, pages), (std::vector<int>{2, 0, 1}));
-    EXPECT_EQ(PaneOrder(), (std::vector<int>{2, 0, 1}));
+    EXPECT_EQ(PaneOrder(), (std::vector<int>{0, 1, 2}));
     ExpectCurrentPageMatchesItsIndex();
 
+    // The first item still shows the page now stored first.
     ToggleThumbnails();
     ASSERT_TRUE(s.Frame()->AreThumbnailsShown());
     EXPECT_EQ(PaneOrder(), (std::vector<int>{0, 1, 2}));
+    const wxImage shown = Pane()->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(0).ConvertToImage();
+    EXPECT_EQ(std::vector<unsigned char>(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3),
+              std::vector<unsigned char>(front.GetData(), front.GetData() + front.GetWidth() * front.GetHeight() * 3));
 }
 
 TEST_F(SaveFixture, ASecondSaveWithThePaneHiddenKeepsTheSavedOrder) {

@@ -10,6 +10,7 @@
 #include "kit_formats.h"
 #include "main_frame.h"
 #include "orvel_app.h"
+#include "page_order.h"
 #include "page_store.h"
 #include "thumbnail_picture.h"
 #include "thumbnail_view.h"
@@ -86,11 +87,8 @@ struct PaneFixture : ::testing::Test {
         for (int i = 0; i < pane->GetItemCount(); ++i) texts.push_back(pane->GetItemText(i).utf8_string());
         return texts;
     }
-    std::vector<int> Order() const {
-        std::vector<int> order;
-        pane->GetDisplayOrder(order);
-        return order;
-    }
+    CPageOrder& Model() { return s.View()->GetPageOrder(); }
+    std::vector<int> Order() { return Model().GetOrder(); }
     std::vector<int> Selected() const {
         std::vector<int> items;
         for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
@@ -223,35 +221,32 @@ TEST_F(PaneFixture, ClicksAndPagingKeysMakeTheFocusedItemsPageCurrent) {
     EXPECT_EQ(Focused(), before);
 }
 
-TEST_F(PaneFixture, RemovingAPageRenumbersAndShowsTheFollower) {
+TEST_F(PaneFixture, APageLeavingTheOrderDropsItsItemAndRenumbers) {
     Open(kThreePages);
-    const wxImage third = Picture(2);
-    pane->RemovePageThumbnail(7);  // no item carries it
+    const wxImage first = Picture(0), third = Picture(2);
+    EXPECT_EQ(Model().RemovePage(7), -1);  // no position shows it
     EXPECT_EQ(pane->GetItemCount(), 3);
 
     ASSERT_EQ(s.Store()->DeletePage(1), 0);
-    pane->RemovePageThumbnail(1);
+    Model().RemovePage(1);
     Settle();
     EXPECT_EQ(Captions(), (std::vector<std::string>{"1/2", "2/2"}));
     EXPECT_EQ(Order(), (std::vector<int>{0, 1}));
-    EXPECT_TRUE(pane->GetItemState(1, wxLIST_STATE_SELECTED));
-    EXPECT_EQ(s.Store()->GetCurPage(), 1);
     // The item moved up keeps its own picture, not re-rendered.
+    EXPECT_TRUE(SamePixels(Picture(0), first));
     EXPECT_TRUE(SamePixels(Picture(1), third));
 
-    // Deleting the last page selects the new last item.
     ASSERT_EQ(s.Store()->DeletePage(1), 0);
-    pane->RemovePageThumbnail(1);
+    Model().RemovePage(1);
     Settle();
     EXPECT_EQ(Captions(), std::vector<std::string>{"1/1"});
-    EXPECT_TRUE(pane->GetItemState(0, wxLIST_STATE_SELECTED));
-    EXPECT_EQ(s.Store()->GetCurPage(), 0);
+    EXPECT_TRUE(SamePixels(Picture(0), first));
 }
 
 TEST_F(PaneFixture, SwappingMovingAndResettingTheDisplayOrder) {
     Open(kThreePages);
     const wxImage first = Picture(0), second = Picture(1);
-    pane->SwapThumbnails(0, 1);
+    ASSERT_TRUE(Model().Swap(0, 1));
     Settle();
     EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2}));
     EXPECT_TRUE(SamePixels(Picture(0), second));
@@ -261,25 +256,33 @@ TEST_F(PaneFixture, SwappingMovingAndResettingTheDisplayOrder) {
     EXPECT_EQ(s.Store()->GetCurPage(), 0);  // the page item 1 now shows
 
     for (const auto& [a, b] : {std::pair{-1, 1}, std::pair{0, 3}, std::pair{3, 0}}) {
-        pane->SwapThumbnails(a, b);
+        EXPECT_FALSE(Model().Swap(a, b));
         EXPECT_EQ(Order(), (std::vector<int>{1, 0, 2}));
+        EXPECT_EQ(Selected(), std::vector<int>{1});
     }
 
-    // Item 1 is focused: forward takes it to the end; the end cannot go further.
+    // Item 1 is focused: Move Page Down takes it to the end; the end cannot go further.
     s.Store()->SetModified(false);
-    pane->MoveFocusedPage(1);
+    const auto moveDown = [&] {
+        wxCommandEvent event(wxEVT_MENU, ID_PAGE_MOVE_DOWN);
+        s.View()->ProcessEvent(event);
+    };
+    moveDown();
     Settle();
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 0}));
     EXPECT_EQ(Focused(), 2);
     EXPECT_TRUE(s.Store()->IsModified());
-    pane->MoveFocusedPage(1);
+    moveDown();
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 0}));
 
-    pane->ResetDisplayOrder();
+    // The file was rewritten in display order: every item keeps its picture.
+    const wxImage last = Picture(2);
+    Model().MakePlain();
     EXPECT_EQ(Order(), (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(SamePixels(Picture(2), last));
 
-    // Undo and redo rebuild in a given order: item j renders page order[j].
-    pane->RebuildThumbnailsInOrder({2, 0, 1});
+    // Undo and redo set a whole order: item j renders page order[j] afresh.
+    ASSERT_TRUE(Model().SetOrder({2, 0, 1}));
     pane->RenderPendingThumbnails();
     EXPECT_EQ(Order(), (std::vector<int>{2, 0, 1}));
     EXPECT_TRUE(Selected().empty());

@@ -1,12 +1,11 @@
-// The image view's side of the undo history: the relayout, page changes and
-// thumbnail-pane operations that undo and redo need, carried out on the view,
-// its main frame and its thumbnail pane.
+// The image view's side of the undo history: the relayout, page changes, the
+// display order and the thumbnail column that undo and redo need, carried out
+// on the view, its document and its shell.
 #pragma once
 
 #include "edit_history.h"
 
 class CORVELImageEditorView;
-class CThumbnailView;
 
 class CViewHistoryHost : public IHistoryHost {
 public:
@@ -17,10 +16,7 @@ public:
     void GoToPage(int page) override;
     bool AreThumbnailsShown() override;
     void ShowThumbnails() override;
-    std::vector<int> GetDisplayOrder() override;
-    void RebuildThumbnailsInOrder(const std::vector<int>& order) override;
-    void SwapThumbnails(int first, int second) override;
-    int GetPageAtPosition(int position) override;
+    CPageOrder& GetPageOrder() override;
     void SelectThumbnail(int position, bool exclusive) override;
     void MarkFirstStrokesPending(int count) override;
     void MarkAllStrokesBurnt() override;
@@ -29,7 +25,5 @@ public:
     void DiscardAllSideData() override;
 
 private:
-    CThumbnailView* Pane();
-
     CORVELImageEditorView& m_view;  // owns this host
 };

@@ -1,12 +1,5 @@
-// The thumbnail pane's order and selection as the main frame sees them.
+// The thumbnail pane's selection as the main frame sees it.
 #include "thumbnail_pane.h"
-
-void CThumbnailPaneBase::GetDisplayOrder(std::vector<int>& order) const {
-    order.clear();
-    const int count = GetItemCount();
-    order.reserve(size_t(count));
-    for (int i = 0; i < count; ++i) order.push_back(int(GetItemData(i)));
-}
 
 int CThumbnailPaneBase::GetFirstSelectedItem() const {
     return int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED));

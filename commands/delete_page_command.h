@@ -1,0 +1,20 @@
+// Delete: with the selection rectangle shown it erases the selection;
+// otherwise, after the question (message 135), it removes the current page
+// from the document as one page-set undo step, and its follower in the display
+// order becomes current.
+#pragma once
+
+class IPageCommandHost;
+
+class CDeletePageCommand {
+public:
+    explicit CDeletePageCommand(IPageCommandHost& host) : m_host(host) {}
+    CDeletePageCommand(const CDeletePageCommand&) = delete;
+    CDeletePageCommand& operator=(const CDeletePageCommand&) = delete;
+
+    void Run();
+    bool CanRun() const;
+
+private:
+    IPageCommandHost& m_host;
+};

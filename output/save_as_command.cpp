@@ -1,0 +1,84 @@
+// Save As: the wait for the working copy, the working file in display order,
+// the settings read and the hand-over to the suite.
+#include "save_as_command.h"
+
+#include "message_box.h"
+#include "message_ids.h"
+#include "page_order.h"
+#include "page_store.h"
+#include "save_host.h"
+#include "saved_order.h"
+#include "suite_texts.h"
+#include "suite_window.h"
+
+#include <wx/app.h>
+#include <wx/evtloop.h>
+#include <wx/utils.h>
+
+namespace {
+
+// Copy-data kind of the hand-over.
+constexpr uint32_t kSuiteSaveAs = 2;
+// While Save As waits for the working copy, the loop looks at it this often.
+constexpr int kWorkCopyPollMs = 100;
+
+}  // namespace
+
+void CSaveAsCommand::CheckSettings() {
+    switch (m_host.CheckImportPdfSetting()) {
+        case SaveSettingCheck::KeyFailed: ShowMessage(MSG_SETTING_KEY_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND); break;
+        case SaveSettingCheck::ValueFailed: ShowMessage(MSG_SETTING_VALUE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND); break;
+        case SaveSettingCheck::Ok: break;
+    }
+}
+
+void CSaveAsCommand::Run() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store) return;
+    wxBusyCursor wait;
+    // Until the background copy is there the working path names the document
+    // file itself, which Save As must never rewrite: wait for the copy, with
+    // the windows closed to input so that no command runs meanwhile.
+    if (!m_host.IsWorkCopyReady()) {
+        wxWindowDisabler noInput;
+        while (!m_host.IsWorkCopyReady() && !m_host.IsCopyFailed()) {
+            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
+                loop->DispatchTimeout(kWorkCopyPollMs);
+                if (wxTheApp) wxTheApp->ProcessPendingEvents();
+            } else {
+                wxMilliSleep(kWorkCopyPollMs);
+            }
+        }
+    }
+    if (m_host.IsCopyFailed() || store->GetWorkPath() == store->GetOriginalPath()) return;
+
+    if (store->GetPageCount() > 1) {
+        CPageOrder& pageOrder = m_host.GetPageOrder();
+        const std::vector<int> order = pageOrder.GetOrder();
+        const int current = store->GetCurPage();
+        // The current page goes back to its place before the pages move.
+        store->CommitCurrentPage(false, false, {});
+        // Unless the file now stands in display order, the shown order still holds.
+        if (store->ApplyPageOrder(order) == 0) {
+            ReselectAfterReorder(*store, order, current);
+            pageOrder.MakePlain();
+        }
+    }
+    const std::string documentPath = store->GetOriginalPath();
+    const std::string workPath = store->GetWorkPath();
+    m_host.MergePasteWindows(1);
+    m_host.BurnStrokes(store->GetPage(), 0, 0);
+    store->SaveCopyAs(workPath, 0);
+    m_host.ClearHistory();
+
+    const std::string baseName = DocumentBaseName(documentPath, true);
+    CheckSettings();
+    if (!FindSuiteWindow()) return;
+    std::vector<uint8_t> block;
+    if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
+        // A cut path would hand the suite a file that does not exist.
+        ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
+        return;
+    }
+    SendCopyData(kSuiteSaveAs, block, nullptr);
+}

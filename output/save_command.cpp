@@ -1,0 +1,59 @@
+// Save over the document file, and the hand-over when the file has gone.
+#include "save_command.h"
+
+#include "message_box.h"
+#include "message_ids.h"
+#include "orvel_doc.h"
+#include "page_order.h"
+#include "page_store.h"
+#include "save_as_command.h"
+#include "save_host.h"
+#include "saved_order.h"
+
+#include <wx/utils.h>
+
+bool CSaveCommand::CanRun() const {
+    CPageStore* store = m_host.GetPageStore();
+    return m_host.GetDocNumber() < DOC_NUMBER_NO_SAVE && store && store->IsModified();
+}
+
+void CSaveCommand::Run() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store) return;
+    m_host.DisableCutCopy();
+    int result = 0;
+    {
+        wxBusyCursor wait;
+        m_host.MergePasteWindows(1);
+        m_host.BurnStrokes(store->GetPage(), 0, 1);
+
+        CPageOrder& pageOrder = m_host.GetPageOrder();
+        const std::vector<int> order = pageOrder.GetOrder();
+        const bool orderChanged = pageOrder.IsChanged();
+        const int current = store->GetCurPage();
+        result = store->SaveToOriginal(true, orderChanged, order);
+        if (orderChanged) ReselectAfterReorder(*store, order, current);
+        pageOrder.MakePlain();
+        try {
+            m_host.Relayout();
+        } catch (...) {
+            // The relayout is redone by the next paint or command.
+        }
+        m_host.ClearHistory();
+        try {
+            if (orderChanged)
+                m_host.RebuildThumbnails();
+            else
+                m_host.RefreshAllThumbnails();
+        } catch (...) {
+            // Pictures that failed stay as they were; the pages are saved.
+        }
+    }
+    // After a failed copy the program is ending (message 192 was shown): no hand-over then.
+    if (result == -1 && m_host.GetExitCode() < 0) {
+        ShowMessage(MSG_DOCUMENT_GONE, CAPTION_APP, MB_OK | MB_ICONHAND);
+        m_saveAs.Run();
+    }
+    m_host.ShowDocumentTitle(store->GetOriginalPath());
+    m_host.NoteSaved();
+}

@@ -1,0 +1,27 @@
+// What the thumbnail pane needs of the program around it, given by the main
+// frame: the document's pages and their display order, the page change a
+// click asks for, the pending target item (m_nThumbTargetPage), and where its
+// commands and its context menu go.
+#pragma once
+
+class CPageOrder;
+class CPageStore;
+class wxEvtHandler;
+class wxWindow;
+
+class IThumbnailHost {
+public:
+    virtual ~IThumbnailHost() = default;
+    virtual CPageStore* GetPageStore() = 0;   // null while no document is open
+    virtual CPageOrder* GetPageOrder() = 0;   // null while no document is open
+    // Makes page (a page-store index) current in the image view.
+    virtual void GoToPage(int page) = 0;
+    // Hides the image view's selection rectangle.
+    virtual void HideSelection() = 0;
+    virtual int GetThumbTargetPage() = 0;
+    virtual void SetThumbTargetPage(int position) = 0;
+    // The image view, which takes the pane's commands first; null without one.
+    virtual wxEvtHandler* GetCommandTarget() = 0;
+    // The window that owns the context menu, so that its commands reach the view.
+    virtual wxWindow* GetMenuOwner() = 0;
+};

@@ -1,0 +1,120 @@
+// The image view's side of the commands, carried out on the view, its
+// document and its shell. Without a shell (no frame yet) the answers are those
+// of a program that is not ready and shows no pages.
+#include "view_command_host.h"
+
+#include "command_ids.h"
+#include "edit_history.h"
+#include "image_view.h"
+#include "page_store.h"
+#include "view_shell.h"
+
+#include <wx/event.h>
+
+CPageStore* CViewCommandHost::GetPageStore() { return m_view.GetPageStore(); }
+
+CPageOrder& CViewCommandHost::GetPageOrder() { return m_view.GetPageOrder(); }
+
+void CViewCommandHost::MergePasteWindows(int flag) { m_view.MergePasteWindows(flag); }
+
+void CViewCommandHost::BurnStrokes(CPageImage* image, int firstOnly, int remove) {
+    m_view.BurnStrokes(image, firstOnly, remove);
+}
+
+bool CViewCommandHost::IsWorkCopyReady() {
+    IViewShell* shell = m_view.GetShell();
+    return shell && shell->IsWorkCopyReady();
+}
+
+CEditHistory& CViewCommandHost::GetHistory() { return m_view.GetHistory(); }
+
+void CViewCommandHost::Relayout(bool thumbnailSync) { m_view.ApplyZoom(m_view.GetZoom(), thumbnailSync ? 1 : 0); }
+
+void CViewCommandHost::GoToPage(int page) { m_view.GoToPage(page); }
+
+bool CViewCommandHost::IsSelectionShown() { return m_view.IsSelectionShown(); }
+
+void CViewCommandHost::HideSelection() { m_view.SetSelectionShown(false); }
+
+void CViewCommandHost::EraseSelection() {
+    wxCommandEvent erase(wxEVT_MENU, ID_ERASE_SELECTION);
+    m_view.ProcessEvent(erase);
+}
+
+bool CViewCommandHost::HasPendingPasteWindows() { return m_view.HasPendingPasteWindows(); }
+
+void CViewCommandHost::DropPasteWindows() { m_view.DropPasteWindows(); }
+
+bool CViewCommandHost::IsPageOperation() { return m_view.IsPageOperation(); }
+
+void CViewCommandHost::SetPageOperation(bool active) { m_view.SetPageOperation(active); }
+
+void CViewCommandHost::SetMergeAgreed() { m_view.SetMergeAgreed(true); }
+
+void CViewCommandHost::SetSelectionStale() { m_view.SetSelectionStale(); }
+
+int CViewCommandHost::GetSelectedCount() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetSelectedCount() : 0;
+}
+
+int CViewCommandHost::GetFirstSelected() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetFirstSelected() : -1;
+}
+
+int CViewCommandHost::GetFocused() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetFocused() : -1;
+}
+
+void CViewCommandHost::MoveSelection(int from, int to) {
+    if (IViewShell* shell = m_view.GetShell()) shell->MoveSelection(from, to);
+}
+
+bool CViewCommandHost::IsMultiSelection() { return m_view.IsMultiSelection(); }
+
+void CViewCommandHost::DisableCutCopy() { m_view.DisableCutCopy(); }
+
+void CViewCommandHost::ClearHistory() { m_view.GetHistory().ClearHistory(); }
+
+void CViewCommandHost::Relayout() { Relayout(true); }
+
+void CViewCommandHost::RebuildThumbnails() {
+    if (IViewShell* shell = m_view.GetShell()) shell->RebuildThumbnails();
+}
+
+void CViewCommandHost::RefreshAllThumbnails() {
+    if (IViewShell* shell = m_view.GetShell()) shell->RefreshAllThumbnails();
+}
+
+void CViewCommandHost::ShowDocumentTitle(const std::string& path) {
+    if (IViewShell* shell = m_view.GetShell()) shell->ShowDocumentTitle(path);
+}
+
+void CViewCommandHost::NoteSaved() { m_view.NoteSaved(); }
+
+bool CViewCommandHost::IsCopyFailed() {
+    IViewShell* shell = m_view.GetShell();
+    return !shell || shell->IsCopyFailed();
+}
+
+int CViewCommandHost::GetExitCode() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetExitCode() : -1;
+}
+
+int CViewCommandHost::GetDocNumber() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetDocNumber() : 0;
+}
+
+std::string CViewCommandHost::GetFilePath() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetFilePath() : std::string();
+}
+
+SaveSettingCheck CViewCommandHost::CheckImportPdfSetting() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->CheckImportPdfSetting() : SaveSettingCheck::Ok;
+}

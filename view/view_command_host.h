@@ -1,0 +1,57 @@
+// The image view's side of the page, image and save commands: the document,
+// the history, the relayout, the selection rectangle, paste windows and
+// strokes of the view, and what the program around it (the shell) knows.
+#pragma once
+
+#include "page_command_host.h"
+#include "save_host.h"
+
+class CORVELImageEditorView;
+
+class CViewCommandHost : public IPageCommandHost, public ISaveHost {
+public:
+    explicit CViewCommandHost(CORVELImageEditorView& view) : m_view(view) {}
+
+    // Both interfaces.
+    CPageStore* GetPageStore() override;
+    CPageOrder& GetPageOrder() override;
+    void MergePasteWindows(int flag) override;
+    void BurnStrokes(CPageImage* image, int firstOnly, int remove) override;
+    bool IsWorkCopyReady() override;
+
+    // The page and image commands.
+    CEditHistory& GetHistory() override;
+    void Relayout(bool thumbnailSync) override;
+    void GoToPage(int page) override;
+    bool IsSelectionShown() override;
+    void HideSelection() override;
+    void EraseSelection() override;
+    bool HasPendingPasteWindows() override;
+    void DropPasteWindows() override;
+    bool IsPageOperation() override;
+    void SetPageOperation(bool active) override;
+    void SetMergeAgreed() override;
+    void SetSelectionStale() override;
+    int GetSelectedCount() override;
+    int GetFirstSelected() override;
+    int GetFocused() override;
+    void MoveSelection(int from, int to) override;
+    bool IsMultiSelection() override;
+
+    // Save, Save As and the suite's notice.
+    void DisableCutCopy() override;
+    void ClearHistory() override;
+    void Relayout() override;
+    void RebuildThumbnails() override;
+    void RefreshAllThumbnails() override;
+    void ShowDocumentTitle(const std::string& path) override;
+    void NoteSaved() override;
+    bool IsCopyFailed() override;
+    int GetExitCode() override;
+    int GetDocNumber() override;
+    std::string GetFilePath() override;
+    SaveSettingCheck CheckImportPdfSetting() override;
+
+private:
+    CORVELImageEditorView& m_view;  // owns this host
+};

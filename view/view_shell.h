@@ -1,0 +1,62 @@
+// What the image view needs of the program around it, given by the main
+// frame: the application's state (working copy, document number, paths,
+// printer), the thumbnail column, the selection of pages (the pane's while it
+// is shown, else the item the frame remembers) and the window titles.
+// Positions are 0-based places in the display order.
+#pragma once
+
+#include "print_job_settings.h"
+#include "save_host.h"
+
+#include <wx/cmndata.h>
+
+#include <string>
+
+class wxView;
+class wxWindow;
+
+class IPageSelection {
+public:
+    virtual ~IPageSelection() = default;
+    // Selected positions; without the pane 1, or 2 while a multiple selection is kept.
+    virtual int GetSelectedCount() = 0;
+    // The first selected position (without the pane the remembered one), -1 for none.
+    virtual int GetFirstSelected() = 0;
+    // The focused position of the pane; -1 without the pane.
+    virtual int GetFocused() = 0;
+    // Makes position the one selected and focused (from, when not -1, loses
+    // both) and keeps it in sight. The page is not made current.
+    virtual void MoveSelection(int from, int to) = 0;
+    // Sets the pane's pending target (m_nThumbTargetPage) to position and
+    // selects it; exclusive first clears every other item and focuses it.
+    virtual void SelectThumbnail(int position, bool exclusive) = 0;
+};
+
+class IViewShell : public IPageSelection {
+public:
+    // The window the view's canvas is made in, and where it is placed.
+    virtual wxWindow* GetViewParent() = 0;
+    virtual void AttachImageView(wxView* view, wxWindow* canvas) = 0;
+
+    virtual bool IsWorkCopyReady() = 0;
+    virtual bool IsCopyFailed() = 0;
+    // The exit code the program ends with; negative while it is not ending.
+    virtual int GetExitCode() = 0;
+    virtual int GetDocNumber() = 0;
+    // The image file named on the command line.
+    virtual std::string GetFilePath() = 0;
+    virtual std::string GetTitleText() = 0;
+    virtual CPrintJobSettings GetPrintJobSettings() = 0;
+    virtual wxPrintData GetPrintData() = 0;
+    virtual SaveSettingCheck CheckImportPdfSetting() = 0;
+
+    virtual bool AreThumbnailsShown() = 0;
+    virtual void ShowThumbnails() = 0;
+    // Every item again in the display order, nothing selected; or only every picture afresh.
+    virtual void RebuildThumbnails() = 0;
+    virtual void RefreshAllThumbnails() = 0;
+    // The text the zoom box shows now.
+    virtual std::string GetZoomText() = 0;
+    // The frame and document titles for the document file at path.
+    virtual void ShowDocumentTitle(const std::string& path) = 0;
+};
