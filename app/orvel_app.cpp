@@ -8,6 +8,7 @@
 #include "image_view.h"
 #include "main_frame.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "orvel_doc.h"
 #include "printer_settings.h"
 #include "registry_key.h"
@@ -66,7 +67,7 @@ bool CORVELImageEditorApp::OnInit() {
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");
-    SetFaultReporter([] { ShowMessage(174, 0, MB_OK | MB_ICONHAND); });
+    SetFaultReporter([] { ShowMessage(MSG_PROCESSING_FAULT, 0, MB_OK | MB_ICONHAND); });
     const wxSize ppi = wxScreenDC().GetPPI();
     if (ppi.x > 0 && ppi.y > 0) SetScreenDpi({float(ppi.x), float(ppi.y)});
     if (!InitInstance()) {
@@ -116,7 +117,7 @@ bool CORVELImageEditorApp::InitInstance() {
     {
         CPageStore probe(*this);
         if (!probe.ProbeFile(m_strFilePath, nullptr)) {
-            if (FindSuiteWindow()) ShowMessage(196, 201, MB_OK | MB_ICONERROR);
+            if (FindSuiteWindow()) ShowMessage(MSG_CANNOT_OPEN_SUITE, CAPTION_CANNOT_OPEN, MB_OK | MB_ICONERROR);
             return false;
         }
     }
@@ -140,7 +141,7 @@ bool CORVELImageEditorApp::InitInstance() {
     SetTopWindow(frame);
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
-        ShowMessage(183, 0, MB_OK);
+        ShowMessage(MSG_CANNOT_OPEN, 0, MB_OK);
         frame->Destroy();
         return false;
     }
@@ -187,7 +188,7 @@ void CORVELImageEditorApp::QuitWithCode(int exitCode) {
 }
 
 void CORVELImageEditorApp::OnFatalCopyFailure() {
-    ShowMessage(192, 0, MB_OK | MB_ICONHAND);
+    ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
     QuitWithCode(EXIT_CODE_NO_WORK_COPY);
 }
 
@@ -207,7 +208,7 @@ void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     }
     if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
         m_bCopyFailureReported = true;
-        ShowMessage(192, 0, MB_OK | MB_ICONHAND);
+        ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
     }

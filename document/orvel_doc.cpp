@@ -4,6 +4,7 @@
 
 #include "command_ids.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "string_table.h"
 
 #include <wx/utils.h>
@@ -24,7 +25,7 @@ void CORVELImageEditorDoc::Configure(IPageStoreHost* host, int docNumber) {
     s_nDocNumber = docNumber;
 }
 
-CORVELImageEditorDoc::CORVELImageEditorDoc() { SetTitle(wxString::FromUTF8(LoadStringText(184))); }
+CORVELImageEditorDoc::CORVELImageEditorDoc() { SetTitle(wxString::FromUTF8(LoadStringText(CAPTION_APP))); }
 
 CORVELImageEditorDoc::~CORVELImageEditorDoc() = default;
 
@@ -48,7 +49,7 @@ bool CORVELImageEditorDoc::OnSaveModified() {
     // The toolkit asks again while it takes the views down: one answer counts.
     if (m_bCloseAnswered) return true;
     if (IsModified()) {
-        const int answer = ShowMessage(146, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
+        const int answer = ShowMessage(MSG_SAVE_CHANGES, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
         if (answer == IDYES && m_pCloseHooks) {
             wxBusyCursor wait;

@@ -23,8 +23,8 @@ private:
     std::string m_temp;
 };
 
-// The view's side: a thumbnail pane as a list of pages in display order, and a
-// record of every call, with the page that was current at each relayout.
+// The view's side: the display order as the real model, and a record of
+// every call, with the page that was current at each relayout.
 class ViewHost : public IHistoryHost {
 public:
     explicit ViewHost(CPageStore& store) : m_store(store) {}
