@@ -631,7 +631,8 @@ wxPrintout* CORVELImageEditorView::OnCreatePrintout() { return new CPagePrintout
 int CORVELImageEditorView::PrintAllPagesDirect() {
     wxBusyCursor wait;
     const CPrinterSelection& printer = wxGetApp().GetPrinterSelection();
-    m_nLastPrintResult = PrintPagesToCups(PagesOf(GetPageStore()), printer.GetJobSettings(), wxGetApp().GetTitleText());
+    m_nLastPrintResult =
+        PrintPagesToCups(PrintBitmapsOf(PagesOf(GetPageStore())), printer.GetJobSettings(), wxGetApp().GetTitleText());
     return m_nLastPrintResult;
 }
 
