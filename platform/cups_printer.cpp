@@ -148,7 +148,7 @@ int ResolveCupsPageFrame(const CPrintJobSettings& settings, CPrintPageFrame& fra
     return rc == PRINT_OK ? ResolveFrame(d, settings, frame, media) : rc;
 }
 
-int PrintPagesToCups(const CPrintPageSource& pages, const CPrintJobSettings& settings, const std::string& title,
+int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
                      int waitMs) {
     if (pages.count <= 0 || !pages.getPage) return PRINT_NO_PAGES;
     if (settings.copies < 1 || settings.copies > 32767) return PRINT_BAD_SETTINGS;

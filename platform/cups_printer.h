@@ -1,12 +1,12 @@
-// Printing without a dialog: the pages of a page source, laid out by the
-// sizing rule on the queue's paper, rendered into one PDF print document and
-// submitted to CUPS through libcups, then waited for until the job ends.
+// Printing without a dialog: the pages of a page source, laid out on the
+// queue's paper at the extent the source gives, rendered into one PDF print
+// document and submitted to CUPS through libcups, then waited for until the
+// job ends.
 // The server is libcups' own choice: CUPS_SERVER, cupsSetServer or client.conf.
 #pragma once
 
 #include "print_document.h"
 #include "print_job_settings.h"
-#include "print_layout.h"
 
 #include <string>
 
@@ -27,5 +27,5 @@ int ResolveCupsPageFrame(const CPrintJobSettings& settings, CPrintPageFrame& fra
 // and waits at most waitMs for the job to end. PRINT_OK once the server
 // reports the job completed; otherwise a CPrintResult (a job the server had
 // accepted is cancelled when its document could not be completed).
-int PrintPagesToCups(const CPrintPageSource& pages, const CPrintJobSettings& settings, const std::string& title,
+int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
                      int waitMs = CUPS_DEFAULT_JOB_WAIT_MS);

@@ -4,7 +4,6 @@
 #include "print_document.h"
 
 #include "kit_pixel_access.h"
-#include "page_image.h"
 
 #include <zlib.h>
 
@@ -188,7 +187,7 @@ bool PdfDocument::Finish() {
 
 }  // namespace
 
-int WritePrintDocument(const CPrintPageSource& pages, const CPrintPageFrame& frame, const CPrintSink& sink) {
+int WritePrintDocument(const CPrintBitmapSource& pages, const CPrintPageFrame& frame, const CPrintSink& sink) {
     if (pages.count <= 0 || !pages.getPage) return PRINT_NO_PAGES;
     if (frame.paperWidthPt <= 0 || frame.paperHeightPt <= 0 || frame.resolutionDpi <= 0 ||
         frame.printableWidth <= 0 || frame.printableHeight <= 0)
@@ -196,11 +195,9 @@ int WritePrintDocument(const CPrintPageSource& pages, const CPrintPageFrame& fra
     PdfDocument document(sink);
     for (int i = 0; i < pages.count; ++i) {
         // One page in memory at a time: the copy goes as soon as it is written.
-        const std::unique_ptr<CPageImage> page = pages.getPage(i);
-        if (!page || !page->HasBitmap()) return PRINT_PAGE_UNREADABLE;
-        const CPrintSize size =
-            ComputePagePrintSize(*page, frame.resolutionDpi, frame.printableWidth, frame.printableHeight);
-        if (!document.AddPage(page->GetBitmap(), size, frame)) return PRINT_WRITE_FAILED;
+        const CPrintPage page = pages.getPage(i, frame);
+        if (!page.bitmap) return PRINT_PAGE_UNREADABLE;
+        if (!document.AddPage(page.bitmap.get(), page.size, frame)) return PRINT_WRITE_FAILED;
     }
     return document.Finish() ? PRINT_OK : PRINT_WRITE_FAILED;
 }

@@ -641,7 +641,8 @@ wxPrintout* CORVELImageEditorView::OnCreatePrintout() {
 int CORVELImageEditorView::PrintAllPagesDirect() {
     wxBusyCursor wait;
     if (!m_pShell) return m_nLastPrintResult = PRINT_NO_PRINTER;
-    m_nLastPrintResult = PrintPagesToCups(PagesOf(GetPageStore()), m_pShell->GetPrintJobSettings(), m_pShell->GetTitleText());
+    m_nLastPrintResult = PrintPagesToCups(PrintBitmapsOf(PagesOf(GetPageStore())), m_pShell->GetPrintJobSettings(),
+                                          m_pShell->GetTitleText());
     return m_nLastPrintResult;
 }
 

@@ -1,4 +1,5 @@
-// Print layout: the sizing rule on image pixels and on a page image.
+// Print layout: the sizing rule on image pixels and on a page image, and the
+// page source handed to printing without a dialog.
 #include "print_layout.h"
 
 #include "page_image.h"
@@ -6,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 CPrintSize ComputePrintSize(int imageWidth, int imageHeight, int imageXDpi, int printerYDpi,
                             int printableWidth, int printableHeight) {
@@ -33,4 +35,19 @@ CPrintSize ComputePagePrintSize(const CPageImage& page, int printerYDpi, int pri
     const int xDpi = page.GetXResolution() > 0 ? page.GetXResolution() : int(GetScreenDpi().x);
     return ComputePrintSize(page.GetWidth(), page.GetHeight(), xDpi, printerYDpi, printableWidth,
                             printableHeight);
+}
+
+CPrintBitmapSource PrintBitmapsOf(CPrintPageSource pages) {
+    CPrintBitmapSource bitmaps;
+    bitmaps.count = pages.count;
+    if (!pages.getPage) return bitmaps;
+    bitmaps.getPage = [getPage = std::move(pages.getPage)](int index, const CPrintPageFrame& frame) {
+        CPrintPage printed;
+        const std::unique_ptr<CPageImage> page = getPage(index);
+        if (!page || !page->HasBitmap()) return printed;
+        printed.size = ComputePagePrintSize(*page, frame.resolutionDpi, frame.printableWidth, frame.printableHeight);
+        printed.bitmap = page->Detach();
+        return printed;
+    };
+    return bitmaps;
 }

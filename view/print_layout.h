@@ -1,20 +1,14 @@
 // Print layout: the sizing rule every printout follows (a page at its physical
 // size on the printer, shrunk proportionally when the printable area is
-// smaller, never enlarged) and the page source that feeds the printouts.
+// smaller, never enlarged), the page source that feeds the printouts, and its
+// hand-over to printing without a dialog as sized kit bitmaps.
 #pragma once
 
 #include "page_image.h"
+#include "print_pages.h"
 
 #include <functional>
 #include <memory>
-
-// A printed page's extent in printer pixels; empty when nothing is printed.
-struct CPrintSize {
-    int width = 0;
-    int height = 0;
-    bool IsEmpty() const { return width <= 0 || height <= 0; }
-    bool operator==(const CPrintSize&) const = default;
-};
 
 // The pages a printout prints: how many, and a private copy of page index
 // (0-based) for each, null when that page cannot be read. The printout owns
@@ -37,3 +31,7 @@ CPrintSize ComputePrintSize(int imageWidth, int imageHeight, int imageXDpi, int 
 // shows at actual size: at the screen's resolution.
 CPrintSize ComputePagePrintSize(const CPageImage& page, int printerYDpi, int printableWidth,
                                 int printableHeight);
+
+// pages as printing without a dialog takes them: each page's bitmap, taken
+// over from its private copy, with the size the rule gives it on the frame.
+CPrintBitmapSource PrintBitmapsOf(CPrintPageSource pages);

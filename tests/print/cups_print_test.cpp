@@ -55,7 +55,7 @@ TEST_F(CupsPrint, ThreePagesTwoCopiesGiveSixPagesOnThePaper) {
         fields.paperSize = DMPAPER_A4;
         fields.collate = c.collate;
         const CPrintJobSettings job = FromSettingsFile(fields, "office", 2);
-        ASSERT_EQ(PrintPagesToCups(MakePageSource({{200, 100}, {300, 100}, {400, 100}}), job, "three pages"),
+        ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{200, 100}, {300, 100}, {400, 100}}), job, "three pages"),
                   PRINT_OK);
         const std::string out = m_server.OutputPath("office");
         ASSERT_EQ(PdfPageCount(out), 6);
@@ -73,7 +73,7 @@ TEST_F(CupsPrint, ThreePagesTwoCopiesGiveSixPagesOnThePaper) {
 }
 
 TEST_F(CupsPrint, DefaultSelectionPrintsOnTheDefaultDestination) {
-    ASSERT_EQ(PrintPagesToCups(MakePageSource({{100, 100}, {100, 100}}), CPrinterSelection().GetJobSettings(), "t"),
+    ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{100, 100}, {100, 100}}), CPrinterSelection().GetJobSettings(), "t"),
               PRINT_OK);
     EXPECT_EQ(PdfPageCount(m_server.OutputPath("testpdf")), 2);
     EXPECT_FALSE(std::filesystem::exists(m_server.OutputPath("office")));
@@ -82,7 +82,7 @@ TEST_F(CupsPrint, DefaultSelectionPrintsOnTheDefaultDestination) {
 TEST_F(CupsPrint, PaperOfTheSettingsIsThePrintedPaper) {
     CDevModeFields fields;
     fields.paperSize = DMPAPER_LETTER;
-    ASSERT_EQ(PrintPagesToCups(MakePageSource({{100, 100}}), FromSettingsFile(fields, "testpdf", 1), "letter"),
+    ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{100, 100}}), FromSettingsFile(fields, "testpdf", 1), "letter"),
               PRINT_OK);
     double w = 0, h = 0;
     ASSERT_TRUE(PdfPageSize(m_server.OutputPath("testpdf"), 1, w, h));
@@ -92,7 +92,7 @@ TEST_F(CupsPrint, PaperOfTheSettingsIsThePrintedPaper) {
 
 TEST_F(CupsPrint, PagePrintsAtPhysicalSizeAtThePrintableCorner) {
     // 400 x 200 pixels at 200 dpi: 2 x 1 inches, 144 x 72 points.
-    ASSERT_EQ(PrintPagesToCups(MakePageSource({{400, 200, 1, 200}}), CPrinterSelection().GetJobSettings(), "t"),
+    ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{400, 200, 1, 200}}), CPrinterSelection().GetJobSettings(), "t"),
               PRINT_OK);
     InkBox box;
     ASSERT_TRUE(PdfInkBox(m_server.OutputPath("testpdf"), 1, 72, box));
@@ -104,7 +104,7 @@ TEST_F(CupsPrint, PagePrintsAtPhysicalSizeAtThePrintableCorner) {
 
 TEST_F(CupsPrint, LargePageShrinksIntoThePrintableAreaKeepingItsShape) {
     // 10 x 15 inches at 200 dpi on A4: the printable height (770 pt) decides.
-    ASSERT_EQ(PrintPagesToCups(MakePageSource({{2000, 3000, 8, 200}}), CPrinterSelection().GetJobSettings(), "t"),
+    ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{2000, 3000, 8, 200}}), CPrinterSelection().GetJobSettings(), "t"),
               PRINT_OK);
     InkBox box;
     ASSERT_TRUE(PdfInkBox(m_server.OutputPath("testpdf"), 1, 72, box));
@@ -119,7 +119,7 @@ TEST_F(CupsPrint, LandscapeTurnsThePageOnThePaper) {
     fields.paperSize = DMPAPER_A4;
     fields.orientation = CPrintOrientation::Landscape;
     // 2 x 1 inches across a landscape page shows 1 x 2 inches on the portrait sheet.
-    ASSERT_EQ(PrintPagesToCups(MakePageSource({{400, 200, 1, 200}}), FromSettingsFile(fields, "testpdf", 1), "l"),
+    ASSERT_EQ(PrintPagesToCups(MakeBitmapSource({{400, 200, 1, 200}}), FromSettingsFile(fields, "testpdf", 1), "l"),
               PRINT_OK);
     InkBox box;
     ASSERT_TRUE(PdfInkBox(m_server.OutputPath("testpdf"), 1, 72, box));
@@ -150,21 +150,21 @@ TEST_F(CupsPrint, FrameTakesTheQueuesResolutionAndMargins) {
 TEST_F(CupsPrint, Failures) {
     CPrintJobSettings unknown;
     unknown.queue = "no_such_queue";
-    EXPECT_EQ(PrintPagesToCups(MakePageSource({{10, 10}}), unknown, "t"), PRINT_NO_PRINTER);
+    EXPECT_EQ(PrintPagesToCups(MakeBitmapSource({{10, 10}}), unknown, "t"), PRINT_NO_PRINTER);
 
     CPrintJobSettings broken;
     broken.queue = "broken";
-    EXPECT_EQ(PrintPagesToCups(MakePageSource({{10, 10}}), broken, "t"), PRINT_JOB_FAILED);
+    EXPECT_EQ(PrintPagesToCups(MakeBitmapSource({{10, 10}}), broken, "t"), PRINT_JOB_FAILED);
 
     CPrintJobSettings tooMany;
     tooMany.copies = 0;
-    EXPECT_EQ(PrintPagesToCups(MakePageSource({{10, 10}}), tooMany, "t"), PRINT_BAD_SETTINGS);
+    EXPECT_EQ(PrintPagesToCups(MakeBitmapSource({{10, 10}}), tooMany, "t"), PRINT_BAD_SETTINGS);
 
     // A page that cannot be read stops the job before anything prints.
     CPrintPageSource source = MakePageSource({{10, 10}, {10, 10}, {10, 10}});
     const auto inner = source.getPage;
     source.getPage = [inner](int i) { return i == 2 ? nullptr : inner(i); };
-    EXPECT_EQ(PrintPagesToCups(source, CPrintJobSettings{}, "t"), PRINT_PAGE_UNREADABLE);
+    EXPECT_EQ(PrintPagesToCups(PrintBitmapsOf(source), CPrintJobSettings{}, "t"), PRINT_PAGE_UNREADABLE);
     EXPECT_EQ(LastJobState("testpdf"), IPP_JSTATE_CANCELED);
     EXPECT_FALSE(std::filesystem::exists(m_server.OutputPath("testpdf")));
 }

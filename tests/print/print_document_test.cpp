@@ -14,7 +14,7 @@
 
 namespace {
 
-int WriteToFile(const CPrintPageSource& pages, const CPrintPageFrame& frame, const std::string& path) {
+int WriteToFile(const CPrintBitmapSource& pages, const CPrintPageFrame& frame, const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) return -100;
     const int rc = WritePrintDocument(pages, frame, [f](const uint8_t* data, size_t size) {
@@ -95,7 +95,7 @@ TEST_P(EveryDepth, EmbedsTheExactPixels) {
     };
     TestDir dir;
     const std::string pdf = dir.File("depth.pdf");
-    ASSERT_EQ(WriteToFile(source, PointFrame(w, h), pdf), PRINT_OK);
+    ASSERT_EQ(WriteToFile(PrintBitmapsOf(source), PointFrame(w, h), pdf), PRINT_OK);
     EXPECT_EQ(RunCommand("qpdf --check '" + pdf + "' >/dev/null 2>&1"), 0) << "a structurally sound PDF";
     int rw = 0, rh = 0;
     std::vector<Rgb> pixels;
@@ -126,7 +126,7 @@ TEST(PrintDocument, PagesSitAtTheCornerOfThePrintableAreaOnThePaper) {
     frame.resolutionDpi = 300;
     TestDir dir;
     const std::string pdf = dir.File("a4.pdf");
-    ASSERT_EQ(WriteToFile(MakePageSource({{400, 200, 1, 200}, {400, 200, 24, 200}}), frame, pdf), PRINT_OK);
+    ASSERT_EQ(WriteToFile(MakeBitmapSource({{400, 200, 1, 200}, {400, 200, 24, 200}}), frame, pdf), PRINT_OK);
     ASSERT_EQ(PdfPageCount(pdf), 2);
     double pw = 0, ph = 0;
     ASSERT_TRUE(PdfPageSize(pdf, 2, pw, ph));
@@ -146,14 +146,14 @@ TEST(PrintDocument, PagesSitAtTheCornerOfThePrintableAreaOnThePaper) {
 TEST(PrintDocument, Failures) {
     const CPrintPageFrame frame = PointFrame(100, 100);
     const auto accept = [](const uint8_t*, size_t) { return true; };
-    EXPECT_EQ(WritePrintDocument(CPrintPageSource{}, frame, accept), PRINT_NO_PAGES);
-    EXPECT_EQ(WritePrintDocument(MakePageSource({{10, 10}}), CPrintPageFrame{}, accept), PRINT_BAD_SETTINGS);
+    EXPECT_EQ(WritePrintDocument(CPrintBitmapSource{}, frame, accept), PRINT_NO_PAGES);
+    EXPECT_EQ(WritePrintDocument(MakeBitmapSource({{10, 10}}), CPrintPageFrame{}, accept), PRINT_BAD_SETTINGS);
     CPrintPageSource unreadable = MakePageSource({{10, 10}, {10, 10}});
     const auto inner = unreadable.getPage;
     unreadable.getPage = [inner](int i) { return i == 1 ? nullptr : inner(i); };
-    EXPECT_EQ(WritePrintDocument(unreadable, frame, accept), PRINT_PAGE_UNREADABLE);
+    EXPECT_EQ(WritePrintDocument(PrintBitmapsOf(unreadable), frame, accept), PRINT_PAGE_UNREADABLE);
     size_t calls = 0;
-    EXPECT_EQ(WritePrintDocument(MakePageSource({{300, 300}}), frame,
+    EXPECT_EQ(WritePrintDocument(MakeBitmapSource({{300, 300}}), frame,
                                  [&](const uint8_t*, size_t) { return ++calls < 1; }),
               PRINT_WRITE_FAILED);
 }

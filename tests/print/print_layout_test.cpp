@@ -1,8 +1,10 @@
 // The sizing rule: physical size on the printer, proportional shrinking into
-// the printable area, never enlarged, and invalid inputs.
+// the printable area, never enlarged, and invalid inputs; and the pages handed
+// to printing without a dialog at the size it gives.
 #include "print_layout.h"
 
 #include "page_image.h"
+#include "print_test_env.h"
 #include "screen_metrics.h"
 #include "test_support.h"
 
@@ -65,6 +67,24 @@ TEST(SizingRule, PageWithoutResolutionPrintsAtScreenResolution) {
     // Nothing set the screen's resolution: 96 dpi, so 600 / 96 printer pixels per image pixel.
     ASSERT_EQ(GetScreenDpi().x, 96.0f);
     EXPECT_EQ(ComputePagePrintSize(page, 600, 5000, 5000), (CPrintSize{600, 300}));
+}
+
+TEST(PrintBitmaps, EachPageGoesWithTheSizeTheRuleGivesOnTheFrame) {
+    CPrintPageSource pages = MakePageSource({{400, 200, 24, 200}, {400, 200, 24, 200}});
+    const auto inner = pages.getPage;
+    pages.getPage = [inner](int i) { return i == 1 ? nullptr : inner(i); };
+    const CPrintBitmapSource bitmaps = PrintBitmapsOf(pages);
+    ASSERT_EQ(bitmaps.count, 2);
+    CPrintPageFrame frame;
+    frame.resolutionDpi = 600;
+    frame.printableWidth = 900;
+    frame.printableHeight = 5000;
+    const CPrintPage first = bitmaps.getPage(0, frame);
+    ASSERT_TRUE(first.bitmap);
+    EXPECT_EQ(first.bitmap->width, 400) << "the page's own pixels";
+    EXPECT_EQ(first.size, (CPrintSize{900, 450})) << "three times, shrunk to the printable width";
+    EXPECT_FALSE(bitmaps.getPage(1, frame).bitmap) << "an unreadable page";
+    EXPECT_FALSE(PrintBitmapsOf(CPrintPageSource{}).getPage) << "no pages to ask for";
 }
 
 }  // namespace

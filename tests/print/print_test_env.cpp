@@ -21,6 +21,10 @@ CPrintPageSource MakePageSource(const std::vector<SyntheticPage>& pages) {
     return source;
 }
 
+CPrintBitmapSource MakeBitmapSource(const std::vector<SyntheticPage>& pages) {
+    return PrintBitmapsOf(MakePageSource(pages));
+}
+
 int PdfPageCount(const std::string& pdf) {
     std::string out;
     if (RunCommand("pdfinfo '" + pdf + "' 2>/dev/null", &out) != 0) return -1;

@@ -18,6 +18,8 @@ struct SyntheticPage {
     int dpi = 200;
 };
 CPrintPageSource MakePageSource(const std::vector<SyntheticPage>& pages);
+// The same pages handed to printing without a dialog, as the view hands them.
+CPrintBitmapSource MakeBitmapSource(const std::vector<SyntheticPage>& pages);
 
 // pdfinfo's page count and the size of page (1-based) in points; -1 on failure.
 int PdfPageCount(const std::string& pdf);
