@@ -84,11 +84,20 @@ int DefaultAnswer(unsigned flags) {
     return buttons[index < buttons.size() ? index : 0];
 }
 
-int ShowMessage(int textId, int captionId, unsigned flags) {
+int ShowMessage(int textId, int captionId, unsigned flags) { return ShowMessageWith(textId, captionId, flags, {}); }
+
+int ShowMessageWith(int textId, int captionId, unsigned flags, const std::vector<std::string>& args) {
     ShownMessage m;
     m.textId = textId;
     m.captionId = captionId;
     m.text = LoadStringText(textId);
+    for (size_t i = args.size(); i-- > 0;) {
+        // From the last one down, so that %1 is not taken for the start of %10.
+        std::string mark(1, '%');
+        mark += std::to_string(i + 1);
+        for (size_t at = m.text.find(mark); at != std::string::npos; at = m.text.find(mark, at + args[i].size()))
+            m.text.replace(at, mark.size(), args[i]);
+    }
     m.caption = captionId ? LoadStringText(captionId) : ApplicationTitle();
     m.flags = flags;
     return ShowRecorded(std::move(m));

@@ -5,6 +5,7 @@
 #include "command_ids.h"
 #include "string_table.h"
 
+#include <wx/dialog.h>
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -68,6 +69,16 @@ const std::vector<CommandName>& CommandNames() {
         NAMED(ID_DOC_ENHANCE_B3), NAMED(ID_DOC_ENHANCE_C1), NAMED(ID_DOC_ENHANCE_C2),
         NAMED(ID_DOC_ENHANCE_C3), NAMED(ID_DOC_ENHANCE_COMBINED), NAMED(ID_DOC_ENHANCE_A3),
         NAMED(ID_DOC_ENHANCE_A1), NAMED(ID_DOC_ENHANCE_A2), NAMED(ID_HELP_CONTENTS), NAMED(ID_HELP),
+        NAMED(IDC_DESKEW_APPLY), NAMED(IDC_DESKEW_DIR_NEGATIVE), NAMED(IDC_DESKEW_DIR_POSITIVE),
+        NAMED(IDC_DESKEW_ANGLE), NAMED(IDC_DESKEW_SPIN), NAMED(IDC_ENH_BEFORE), NAMED(IDC_ENH_AFTER),
+        NAMED(IDC_ENH_LEVEL_A), NAMED(IDC_ENH_LEVEL_B), NAMED(IDC_ENH_LEVEL_C), NAMED(IDC_ENH_LEVEL_D),
+        NAMED(IDC_ENH_FACTOR_1), NAMED(IDC_ENH_FACTOR_2), NAMED(IDC_ENH_FACTOR_3), NAMED(IDC_ENH_PREVIEW),
+        NAMED(IDC_SCENE_1), NAMED(IDC_SCENE_2), NAMED(IDC_SCENE_3), NAMED(IDC_SCENE_4), NAMED(IDC_SCENE_5),
+        NAMED(IDC_RES_WIDTH), NAMED(IDC_RES_HEIGHT), NAMED(IDC_RES_DPI), NAMED(IDC_RES_WIDTH_UNIT),
+        NAMED(IDC_RES_HEIGHT_UNIT), NAMED(IDC_RES_WIDTH_PX), NAMED(IDC_RES_HEIGHT_PX),
+        NAMED(IDC_SHARP_BEFORE), NAMED(IDC_SHARP_AFTER), NAMED(IDC_SHARP_PREVIEW), NAMED(IDC_SHARP_SLIDER),
+        NAMED(IDC_SHARP_VIEWMODE), NAMED(IDC_SHARP_HSCROLL), NAMED(IDC_SHARP_VSCROLL),
+        NAMED(IDC_TRIM_PAPER), NAMED(IDC_TRIM_PREVIEW),
     };
     return names;
 }
@@ -99,6 +110,12 @@ wxMenuBar* LoadResourceMenuBar(int id) {
 
 wxMenu* LoadResourceMenu(int id) {
     return AreResourceLayoutsLoaded() ? wxXmlResource::Get()->LoadMenu(IdName(id)) : nullptr;
+}
+
+bool LoadResourceDialog(wxDialog& dialog, wxWindow* parent, int id) {
+    const wxString name = "dialog" + IdName(id);
+    if (!AreResourceLayoutsLoaded() || !wxXmlResource::Get()->GetResourceNode(name)) return false;
+    return wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
 }
 
 wxBitmap LoadResourceBitmap(int id) {

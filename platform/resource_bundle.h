@@ -1,6 +1,6 @@
 // Layouts and pictures of the satellite resource bundle: the XRC file with the
-// menus and toolbar layouts, the toolbar bitmap strips, the icon and the mouse
-// cursors, all named by their numeric resource ids. Without the bundle every
+// menus, toolbar and dialog layouts, the toolbar bitmap strips, the icon and
+// the mouse cursors, all named by their numeric resource ids. Without the bundle every
 // lookup answers "none" and the program goes on without it.
 #pragma once
 
@@ -11,8 +11,10 @@
 #include <string>
 #include <vector>
 
+class wxDialog;
 class wxMenuBar;
 class wxMenu;
+class wxWindow;
 
 inline constexpr const char* RESOURCE_LAYOUT_FILE = "resources.xrc";
 
@@ -25,6 +27,10 @@ bool AreResourceLayoutsLoaded();
 // Menu bar or menu resource id; null without the bundle. The caller owns it.
 wxMenuBar* LoadResourceMenuBar(int id);
 wxMenu* LoadResourceMenu(int id);
+// Builds dialog (made with its default constructor) from the layout of dialog
+// template id, named "dialog<id>" in the file; false without the bundle or
+// that layout. Its controls carry the ids their names resolve to.
+bool LoadResourceDialog(wxDialog& dialog, wxWindow* parent, int id);
 // Bitmap resource id (a toolbar strip of 24-pixel-wide images); invalid when absent.
 wxBitmap LoadResourceBitmap(int id);
 wxIcon LoadResourceIcon(int id);
