@@ -96,6 +96,57 @@ inline constexpr int ID_DOC_ENHANCE_A2 = 32914;
 inline constexpr int ID_HELP_CONTENTS = 32934;
 inline constexpr int ID_HELP = 57670;
 
+// Dialog templates of the resource bundle (named "dialog<id>" in its layouts).
+inline constexpr int IDD_TRIM = 133;
+inline constexpr int IDD_DESKEW_ANGLE = 136;
+inline constexpr int IDD_TONE = 144;
+inline constexpr int IDD_SCENE = 148;
+inline constexpr int IDD_RESOLUTION = 149;
+inline constexpr int IDD_SHARPNESS = 150;
+
+// Dialog controls. The numbers repeat between dialogs; within one they are unique.
+// Straighten by angle.
+inline constexpr int IDC_DESKEW_APPLY = 1014;
+inline constexpr int IDC_DESKEW_DIR_NEGATIVE = 1015;
+inline constexpr int IDC_DESKEW_DIR_POSITIVE = 1016;
+inline constexpr int IDC_DESKEW_ANGLE = 1039;
+inline constexpr int IDC_DESKEW_SPIN = 1040;
+// Tone and scene: the two previews, the Preview button, the sliders, the scenes.
+inline constexpr int IDC_ENH_BEFORE = 1000;
+inline constexpr int IDC_ENH_AFTER = 1001;
+inline constexpr int IDC_ENH_LEVEL_A = 1002;
+inline constexpr int IDC_ENH_LEVEL_B = 1003;
+inline constexpr int IDC_ENH_LEVEL_C = 1004;
+inline constexpr int IDC_ENH_LEVEL_D = 1005;
+inline constexpr int IDC_ENH_FACTOR_1 = 1006;
+inline constexpr int IDC_ENH_FACTOR_2 = 1008;
+inline constexpr int IDC_ENH_FACTOR_3 = 1009;
+inline constexpr int IDC_ENH_PREVIEW = 1010;
+inline constexpr int IDC_SCENE_1 = 1023;
+inline constexpr int IDC_SCENE_2 = 1024;
+inline constexpr int IDC_SCENE_3 = 1025;
+inline constexpr int IDC_SCENE_4 = 1026;
+inline constexpr int IDC_SCENE_5 = 1027;
+// Size and resolution.
+inline constexpr int IDC_RES_WIDTH = 1030;
+inline constexpr int IDC_RES_HEIGHT = 1031;
+inline constexpr int IDC_RES_DPI = 1032;
+inline constexpr int IDC_RES_WIDTH_UNIT = 1033;
+inline constexpr int IDC_RES_HEIGHT_UNIT = 1034;
+inline constexpr int IDC_RES_WIDTH_PX = 1035;
+inline constexpr int IDC_RES_HEIGHT_PX = 1036;
+// Sharpness.
+inline constexpr int IDC_SHARP_BEFORE = 1000;
+inline constexpr int IDC_SHARP_AFTER = 1001;
+inline constexpr int IDC_SHARP_PREVIEW = 1010;
+inline constexpr int IDC_SHARP_SLIDER = 1014;
+inline constexpr int IDC_SHARP_VIEWMODE = 1056;
+inline constexpr int IDC_SHARP_HSCROLL = 1057;
+inline constexpr int IDC_SHARP_VSCROLL = 1058;
+// Trim to paper size.
+inline constexpr int IDC_TRIM_PAPER = 1011;
+inline constexpr int IDC_TRIM_PREVIEW = 1041;
+
 // Resources: the document template, icon and menu share 101; toolbars and
 // their bitmaps (normal, hot, disabled).
 inline constexpr int IDR_MAINFRAME = 101;

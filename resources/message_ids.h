@@ -41,3 +41,23 @@ inline constexpr int MSG_HISTORY_PAGE_FAILED = 230;
 inline constexpr int MSG_PAGE_NOT_DELETED = 231;
 inline constexpr int MSG_PAGE_NOT_WRITTEN = 232;
 inline constexpr int MSG_PAGE_NOT_READ = 233;
+
+// Adjustment commands and their dialogs.
+inline constexpr int MSG_ANGLE_ZERO = 199;
+inline constexpr int MSG_SHARPEN_FAILED = 214;
+inline constexpr int MSG_RESIZE_FAILED = 219;
+inline constexpr int MSG_TRIM_FAILED = 220;
+inline constexpr int STR_UNIT_MILLIMETRES = 143;
+inline constexpr int STR_UNIT_INCHES = 144;
+inline constexpr int STR_UNIT_PIXELS = 145;
+inline constexpr int MSG_RES_WIDTH_PIXELS_RANGE = 157;
+inline constexpr int MSG_RES_HEIGHT_PIXELS_RANGE = 158;
+inline constexpr int MSG_RES_DPI_RANGE = 159;
+inline constexpr int MSG_RES_HEIGHT_INCHES_RANGE = 166;
+inline constexpr int MSG_RES_HEIGHT_MM_RANGE = 167;
+inline constexpr int MSG_RES_WIDTH_INCHES_RANGE = 168;
+inline constexpr int MSG_RES_WIDTH_MM_RANGE = 169;
+
+// The data exchange's own refusals of a dialog's typed values (%1, %2: the range).
+inline constexpr int MSG_DDX_NOT_A_NUMBER = 61700;
+inline constexpr int MSG_DDX_NUMBER_RANGE = 61701;
