@@ -23,10 +23,6 @@ constexpr int ROTATE_RIGHT_HUNDREDTHS = 9000;
 constexpr int ROTATE_LEFT_HUNDREDTHS = -9000;
 constexpr int ROTATE_180_HUNDREDTHS = 18000;
 
-// Lowest horizontal resolutions (dots per inch) the libraries accept.
-constexpr int LIBRARY_MIN_DPI = 100;
-constexpr int SHARPEN_TEXT_MIN_DPI = 200;
-
 const std::array<const char*, 4> kJpegExtensions = {"jpeg", "j2k", "jpe", "jpg"};
 
 // The document path's extension (after the last '.'), empty without one.
@@ -61,9 +57,9 @@ void CImageCommands::Run(int minimumDpi, int kitFailureString, const std::functi
         ShowMessage(MSG_NO_MEMORY, CAPTION_APP, MB_ICONHAND);
         return;
     }
-    if (kitFailureString > 0) {
+    if (kitFailureString != 0) {
         m_host.BurnStrokes(image, 0, 0);
-        if (operation(*image) <= 0) {
+        if (operation(*image) <= 0 && kitFailureString != KIT_RESULT_NOT_CHECKED) {
             ShowMessage(kitFailureString, 0, MB_OK);
             history.PopLastStep();
         }

@@ -33,11 +33,19 @@ public:
     bool CanSetBilevel() const;
     bool CanSetPalette() const;
 
-private:
+    // Lowest horizontal resolutions (dots per inch) the libraries accept.
+    static constexpr int LIBRARY_MIN_DPI = 100;
+    static constexpr int SHARPEN_TEXT_MIN_DPI = 200;
+    // kitFailureString of a kit operation whose result is not looked at.
+    static constexpr int KIT_RESULT_NOT_CHECKED = -1;
+
+    // The skeleton, also for the commands that ask a dialog first.
     // minimumDpi: 0 none, else the lowest horizontal resolution accepted.
     // kitFailureString > 0: a kit operation (a result above 0 is success,
-    // else that message); 0: a library operation, reported by ReportResult.
+    // else that message); KIT_RESULT_NOT_CHECKED: a kit operation that always
+    // stands; 0: a library operation, reported by ReportResult.
     void Run(int minimumDpi, int kitFailureString, const std::function<int(CPageImage&)>& operation);
 
+private:
     IPageCommandHost& m_host;
 };
