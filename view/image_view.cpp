@@ -3,6 +3,7 @@
 // announcements to the listeners, and the working file's removal when the view goes.
 #include "image_view.h"
 
+#include "adjustment_commands.h"
 #include "command_ids.h"
 #include "cups_printer.h"
 #include "delete_page_command.h"
@@ -22,6 +23,7 @@
 #include "screen_metrics.h"
 #include "suite_notice.h"
 #include "view_command_host.h"
+#include "view_dialogs.h"
 #include "view_history_host.h"
 #include "view_listener.h"
 #include "view_shell.h"
@@ -81,6 +83,12 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_COLOR_GRAY, CORVELImageEditorView::OnColorDepth)
     EVT_MENU(ID_COLOR_PALETTE, CORVELImageEditorView::OnColorDepth)
     EVT_MENU(ID_COLOR_FULL, CORVELImageEditorView::OnColorDepth)
+    EVT_MENU(ID_IMAGE_DESKEW_ANGLE, CORVELImageEditorView::OnDeskewAngle)
+    EVT_MENU(ID_IMAGE_TONE, CORVELImageEditorView::OnTone)
+    EVT_MENU(ID_PHOTO_SCENE_ENHANCE, CORVELImageEditorView::OnSceneEnhance)
+    EVT_MENU(ID_IMAGE_RESOLUTION, CORVELImageEditorView::OnResolution)
+    EVT_MENU(ID_IMAGE_SHARPNESS, CORVELImageEditorView::OnSharpness)
+    EVT_MENU(ID_IMAGE_TRIM, CORVELImageEditorView::OnTrim)
     EVT_MENU(ID_EDIT_UNDO, CORVELImageEditorView::OnEditUndo)
     EVT_MENU(ID_EDIT_REDO, CORVELImageEditorView::OnEditRedo)
     EVT_UPDATE_UI(ID_PAGE_FIRST, CORVELImageEditorView::OnUpdatePageFirstPrevious)
@@ -109,6 +117,12 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_UPDATE_UI(ID_COLOR_GRAY, CORVELImageEditorView::OnUpdateSingleSelection)
     EVT_UPDATE_UI(ID_COLOR_PALETTE, CORVELImageEditorView::OnUpdateColorPalette)
     EVT_UPDATE_UI(ID_COLOR_FULL, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_DESKEW_ANGLE, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_TONE, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_PHOTO_SCENE_ENHANCE, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_RESOLUTION, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_SHARPNESS, CORVELImageEditorView::OnUpdateSingleSelection)
+    EVT_UPDATE_UI(ID_IMAGE_TRIM, CORVELImageEditorView::OnUpdateSingleSelection)
     EVT_UPDATE_UI(ID_EDIT_UNDO, CORVELImageEditorView::OnUpdateEditUndo)
     EVT_UPDATE_UI(ID_EDIT_REDO, CORVELImageEditorView::OnUpdateEditRedo)
     EVT_MENU(ID_FILE_SAVE, CORVELImageEditorView::OnFileSave)
@@ -157,6 +171,8 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pNavigation(std::make_unique<CPageNavigation>(*m_pCommandHost)),
       m_pDeleteCommand(std::make_unique<CDeletePageCommand>(*m_pCommandHost)),
       m_pImageCommands(std::make_unique<CImageCommands>(*m_pCommandHost)),
+      m_pDialogs(std::make_unique<CViewDialogs>(*this)),
+      m_pAdjustmentCommands(std::make_unique<CAdjustmentCommands>(*m_pCommandHost, *m_pImageCommands, *m_pDialogs)),
       m_pHistoryCommands(std::make_unique<CHistoryCommands>(*m_pHistory)),
       m_pSaveAsCommand(std::make_unique<CSaveAsCommand>(*m_pCommandHost)),
       m_pSaveCommand(std::make_unique<CSaveCommand>(*m_pCommandHost, *m_pSaveAsCommand)),
@@ -703,6 +719,12 @@ void CORVELImageEditorView::OnDocEnhance(wxCommandEvent& event) { m_pImageComman
 void CORVELImageEditorView::OnPhotoAutoEnhance(wxCommandEvent&) { m_pImageCommands->EnhancePhoto(); }
 void CORVELImageEditorView::OnKitFilter(wxCommandEvent& event) { m_pImageCommands->ApplyKitFilter(event.GetId()); }
 void CORVELImageEditorView::OnColorDepth(wxCommandEvent& event) { m_pImageCommands->SetColorDepth(event.GetId()); }
+void CORVELImageEditorView::OnDeskewAngle(wxCommandEvent&) { m_pAdjustmentCommands->DeskewByAngle(); }
+void CORVELImageEditorView::OnTone(wxCommandEvent&) { m_pAdjustmentCommands->AdjustTone(); }
+void CORVELImageEditorView::OnSceneEnhance(wxCommandEvent&) { m_pAdjustmentCommands->EnhanceScene(); }
+void CORVELImageEditorView::OnResolution(wxCommandEvent&) { m_pAdjustmentCommands->ChangeResolution(); }
+void CORVELImageEditorView::OnSharpness(wxCommandEvent&) { m_pAdjustmentCommands->Sharpen(); }
+void CORVELImageEditorView::OnTrim(wxCommandEvent&) { m_pAdjustmentCommands->Trim(); }
 void CORVELImageEditorView::OnEditUndo(wxCommandEvent&) { m_pHistoryCommands->Undo(); }
 void CORVELImageEditorView::OnEditRedo(wxCommandEvent&) { m_pHistoryCommands->Redo(); }
 void CORVELImageEditorView::OnFileSave(wxCommandEvent&) { m_pSaveCommand->Run(); }

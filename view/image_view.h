@@ -4,7 +4,8 @@
 // painted from a cache of display tiles at the current zoom, rebuilt only when
 // the page, an edit or the zoom changes. The page, image, history and save
 // commands are objects of their own that the message map hands each command
-// to; zoom, page and selection changes are announced to the listeners.
+// to (the dialog-led ones open their dialogs through the view); zoom, page and
+// selection changes are announced to the listeners.
 #pragma once
 
 #include "orvel_doc.h"
@@ -19,6 +20,7 @@
 #include <utility>
 #include <vector>
 
+class CAdjustmentCommands;
 class CDeletePageCommand;
 class CEditHistory;
 class CHistoryCommands;
@@ -32,6 +34,7 @@ class CSaveAsCommand;
 class CSaveCommand;
 class CSuiteNotice;
 class CViewCommandHost;
+class CViewDialogs;
 class CViewHistoryHost;
 class IViewListener;
 class IViewShell;
@@ -156,6 +159,12 @@ private:
     void OnPhotoAutoEnhance(wxCommandEvent& event);
     void OnKitFilter(wxCommandEvent& event);
     void OnColorDepth(wxCommandEvent& event);
+    void OnDeskewAngle(wxCommandEvent& event);
+    void OnTone(wxCommandEvent& event);
+    void OnSceneEnhance(wxCommandEvent& event);
+    void OnResolution(wxCommandEvent& event);
+    void OnSharpness(wxCommandEvent& event);
+    void OnTrim(wxCommandEvent& event);
     void OnEditUndo(wxCommandEvent& event);
     void OnEditRedo(wxCommandEvent& event);
     void OnUpdatePageFirstPrevious(wxUpdateUIEvent& event);
@@ -180,6 +189,8 @@ private:
     std::unique_ptr<CPageNavigation> m_pNavigation;
     std::unique_ptr<CDeletePageCommand> m_pDeleteCommand;
     std::unique_ptr<CImageCommands> m_pImageCommands;
+    std::unique_ptr<CViewDialogs> m_pDialogs;
+    std::unique_ptr<CAdjustmentCommands> m_pAdjustmentCommands;
     std::unique_ptr<CHistoryCommands> m_pHistoryCommands;
     std::unique_ptr<CSaveAsCommand> m_pSaveAsCommand;
     std::unique_ptr<CSaveCommand> m_pSaveCommand;
