@@ -13,6 +13,8 @@
 #include <wx/choice.h>
 #include <wx/textctrl.h>
 
+#include <algorithm>
+
 namespace {
 
 constexpr std::array<int, RESOLUTION_FIELD_COUNT> kFieldIds = {IDC_RES_WIDTH, IDC_RES_HEIGHT, IDC_RES_DPI,
@@ -20,6 +22,18 @@ constexpr std::array<int, RESOLUTION_FIELD_COUNT> kFieldIds = {IDC_RES_WIDTH, ID
 // The typing checks' order among the fields a change rewrote.
 constexpr std::array<ResolutionField, 4> kCheckOrder = {ResolutionField::Width, ResolutionField::WidthPx,
                                                         ResolutionField::Height, ResolutionField::HeightPx};
+
+// The caret after an edit that turned before into after: behind the part
+// that changed (what was put in, or where something was taken out).
+long CaretAfterEdit(const std::string& before, const std::string& after) {
+    size_t head = 0;
+    while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+    size_t tail = 0;
+    while (tail < before.size() - head && tail < after.size() - head &&
+           before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+        ++tail;
+    return long(after.size() - tail);
+}
 
 }  // namespace
 
@@ -76,28 +90,36 @@ bool CResolutionDlg::CheckDpiFirst() {
     if (m_fields.IsDpiInRange()) return true;
     // The change is not taken: the fields show what they showed before it.
     LoadControls();
-    CallAfter([this] { Report(MSG_RES_DPI_RANGE, ResolutionField::Dpi); });
+    // One keystroke may report several changes; the message comes once.
+    if (!m_bDpiReportPending) {
+        m_bDpiReportPending = true;
+        CallAfter([this] {
+            m_bDpiReportPending = false;
+            Report(MSG_RES_DPI_RANGE, ResolutionField::Dpi);
+        });
+    }
     return false;
 }
 
 void CResolutionDlg::OnText(wxCommandEvent& event) {
     const ResolutionField typed = FieldOf(event.GetId());
     if (typed != ResolutionField::Dpi && !CheckDpiFirst()) return;
+    // Where the edit left the caret: after what it put in, as the text shows it.
+    const std::string before = m_fields.Text(typed);
     ReadControls();
+    long caret = CaretAfterEdit(before, m_fields.Text(typed));
     const CResolutionFields::EditResult edit = m_fields.Edit(typed);
     std::array<bool, RESOLUTION_FIELD_COUNT> rewritten{};
     for (size_t i = 0; i < m_pTexts.size(); ++i)
         rewritten[i] = m_pTexts[i]->GetValue() != wxString::FromUTF8(m_fields.Text(ResolutionField(i)));
     LoadControls();
-    // After the toolkit has placed the caret for the keystroke: it stays
-    // there, moved past a "0" put in front; then the checks speak.
-    CallAfter([this, typed, edit, rewritten] {
-        if (edit.bZeroPrefixed) {
-            long from = 0, to = 0;
-            Field(typed)->GetSelection(&from, &to);
-            Field(typed)->SetSelection(from + 1, to + 1);
-            Field(typed)->ShowPosition(to + 1);
-        }
+    // The caret stays where the edit left it, past a "0" put in front; it is
+    // placed once the toolkit is done with the keystroke. Then the checks speak.
+    if (edit.bZeroPrefixed) ++caret;
+    caret = std::min<long>(caret, long(m_fields.Text(typed).size()));
+    CallAfter([this, typed, caret, edit, rewritten] {
+        Field(typed)->SetSelection(caret, caret);
+        Field(typed)->ShowPosition(caret);
         CheckAfterEdit(typed, edit.bParsed, rewritten);
     });
 }

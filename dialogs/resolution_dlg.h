@@ -47,4 +47,5 @@ private:
     std::array<wxTextCtrl*, RESOLUTION_FIELD_COUNT> m_pTexts{};
     wxChoice* m_pWidthUnit = nullptr;
     wxChoice* m_pHeightUnit = nullptr;
+    bool m_bDpiReportPending = false;
 };

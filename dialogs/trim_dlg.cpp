@@ -49,6 +49,8 @@ CTrimdlg::CTrimdlg(const CPageImage& page, wxWindow* parent)
     m_pPreview->SetPainter([this](wxDC& dc) { Paint(dc); });
     Bind(wxEVT_CHOICE, &CTrimdlg::OnPaper, this, IDC_TRIM_PAPER);
     m_pPreview->Bind(wxEVT_LEFT_DOWN, &CTrimdlg::OnLeftDown, this);
+    // A quick second press comes as a double click; it starts a drag all the same.
+    m_pPreview->Bind(wxEVT_LEFT_DCLICK, &CTrimdlg::OnLeftDown, this);
     m_pPreview->Bind(wxEVT_MOTION, &CTrimdlg::OnMotion, this);
     m_pPreview->Bind(wxEVT_LEFT_UP, &CTrimdlg::OnLeftUp, this);
     m_pPreview->Bind(wxEVT_MOUSE_CAPTURE_LOST, &CTrimdlg::OnCaptureLost, this);

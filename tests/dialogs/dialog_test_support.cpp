@@ -10,6 +10,7 @@
 #include "thumbnail_view.h"
 
 #include <wx/app.h>
+#include <wx/choice.h>
 #include <wx/textctrl.h>
 #include <wx/utils.h>
 
@@ -67,6 +68,27 @@ void DialogFixture::Click(wxWindow* window, wxPoint at) {
     sim.MouseMove(target);
     ASSERT_TRUE(Until([&] { return wxGetMousePosition() == target; }));
     sim.MouseClick();
+}
+
+void DialogFixture::Hover(wxWindow* window) {
+    ASSERT_NE(window, nullptr);
+    const wxPoint target = window->ClientToScreen(wxPoint(window->GetClientSize().x / 2, window->GetClientSize().y / 2));
+    sim.MouseMove(target);
+    ASSERT_TRUE(Until([&] { return wxGetMousePosition() == target; }));
+}
+
+void DialogFixture::Choose(wxChoice* list, int index) {
+    ASSERT_NE(list, nullptr);
+    // The list's keys reach it once it has the focus (the pointer over the dialog).
+    Hover(list);
+    list->SetFocus();
+    Settle();
+    while (list->GetSelection() != index) {
+        const int before = list->GetSelection();
+        sim.Char(before < index ? WXK_DOWN : WXK_UP);
+        ASSERT_TRUE(Until([&] { return list->GetSelection() != before; }));
+    }
+    Settle();
 }
 
 void DialogFixture::Type(wxTextCtrl* field, const std::string& text) {

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+class wxChoice;
 class wxCommandEvent;
 class wxTextCtrl;
 class wxWindow;
@@ -60,6 +61,10 @@ struct DialogFixture : ::testing::Test {
     // Clicks into field, selects its text and types text key by key, each
     // key waited for until the field has taken it.
     void Type(wxTextCtrl* field, const std::string& text);
+    // Moves the mouse over window without clicking (keys then reach its dialog).
+    void Hover(wxWindow* window);
+    // Picks entry index of a drop-down list by its arrow keys, given the focus.
+    void Choose(wxChoice* list, int index);
     // Types one more key into the focused field and waits for its text to change.
     void Key(wxTextCtrl* field, int key);
 
