@@ -13,7 +13,7 @@ constexpr float DESIGN_LONG_SIDE = 256.0f;
 
 }  // namespace
 
-const CPaperSize kTrimPapers[TRIM_PAPER_COUNT] = {
+const CTrimPaper kTrimPapers[TRIM_PAPER_COUNT] = {
     {16.5312, 11.68992}, {11.68992, 8.2656}, {8.2656, 5.82528}, {14.44512, 10.11552}, {10.11552, 7.16352},
     {8.5, 14.0},         {17.0, 11.0},       {8.5, 11.0},       {7.25, 10.5},
 };

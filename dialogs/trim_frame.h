@@ -17,13 +17,13 @@ struct CTrimRect {
 };
 
 // Paper sizes of the list, in inches (width, height; either orientation).
-struct CPaperSize {
+struct CTrimPaper {
     double width;
     double height;
 };
 inline constexpr int TRIM_PAPER_COUNT = 9;
 inline constexpr int TRIM_DEFAULT_PAPER = 1;
-extern const CPaperSize kTrimPapers[TRIM_PAPER_COUNT];
+extern const CTrimPaper kTrimPapers[TRIM_PAPER_COUNT];
 
 class CTrimFrame {
 public:

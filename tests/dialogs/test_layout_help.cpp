@@ -99,6 +99,7 @@ struct LayoutFixture : DialogFixture {
                 Shown(d);
                 CheckLayout(d);
                 if (shots && *shots) {
+                    d.Update();   // painted now, before the screen is read
                     const std::string file = std::string(shots) + "/" + font + "-" + std::to_string(c.command) + ".png";
                     EXPECT_EQ(RunCommand("import -window root '" + file + "'"), 0);
                 }
