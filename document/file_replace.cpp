@@ -3,6 +3,7 @@
 #include "file_replace.h"
 
 #include "atomic_file.h"
+#include "kit_codecs.h"
 #include "kit_file.h"
 #include "temp_name.h"
 #include "unique_fd.h"
@@ -15,15 +16,8 @@
 
 namespace {
 
-bool IsTiff(int fd) {
-    unsigned char h[4] = {};
-    if (pread(fd, h, 4, 0) != 4) return false;
-    return (h[0] == 'I' && h[1] == 'I' && (h[2] == 42 || h[2] == 43) && h[3] == 0) ||
-           (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && (h[3] == 42 || h[3] == 43));
-}
-
 bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode) {
-    if (mode == ReplaceMode::CompactTiffPages && IsTiff(in)) {
+    if (mode == ReplaceMode::CompactTiffPages && KitIsTiffFile(in)) {
         KitFileInfo info;
         if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) < 0) return false;
         std::vector<int> pages(size_t(info.totalPages));

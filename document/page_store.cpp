@@ -4,6 +4,7 @@
 #include "page_store.h"
 
 #include "file_replace.h"
+#include "kit_codecs.h"
 #include "kit_formats.h"
 #include "temp_name.h"
 
@@ -32,11 +33,6 @@ bool NewTempFile(IPageStoreHost& host, std::string& path) {
     if (fd < 0) return false;
     close(fd);
     return true;
-}
-
-bool IsTiffFile(const std::string& path) {
-    KitFileInfo info;
-    return KitGetFileInfo(path, info, 0) >= 0 && KitIsTiffFamily(info.format);
 }
 
 }  // namespace
@@ -307,7 +303,7 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
     if (fd < 0) return -1;
     int rc = KIT_ERR_FAILURE;
-    if (IsTiffFile(m_strWorkPath)) {
+    if (KitIsTiffFile(m_strWorkPath)) {
         // TIFF pages move as stored: no decoding, and the dead space of
         // replaced pages is dropped on the way.
         rc = KitCopyTiffPages(m_strWorkPath, order, fd);
