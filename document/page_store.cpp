@@ -71,50 +71,50 @@ void CPageStore::SetSourcePath(const std::string& path) {
 bool CPageStore::IsModified() const { return m_bModified != 0 || (m_pPage && m_pPage->IsModified()); }
 
 int CPageStore::LoadDocument() {
-    if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return -2;
+    if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return PAGE_STORE_UNREADABLE;
     m_nPageCount = m_FileInfo.totalPages;
     m_nFileFormat = ReadFileFormat();
     m_strWorkPath = m_strOriginalPath;
     switch (m_nFileFormat) {
         case KIT_FMT_TIFF_LZW: case KIT_FMT_TIFF_JPEG_420: case KIT_FMT_TIFF_CCITT_MH:
         case KIT_FMT_TIFF_CCITT_G3_1D: case KIT_FMT_TIFF_CCITT_G3_2D: case KIT_FMT_TIFF_CCITT_G4:
-            if (ConvertToTiffWorkCopy(m_nPageCount) != 0) return -2;
+            if (ConvertToTiffWorkCopy(m_nPageCount) != PAGE_STORE_OK) return PAGE_STORE_UNREADABLE;
             break;
         default:
             break;
     }
     m_pPage = std::make_unique<CPageImage>();
     m_nCurPage = -1;
-    return SelectPage(0, false) == 0 ? 0 : 1;
+    return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
 bool CPageStore::WriteBackCurrent() {
     if (!m_pPage || !m_pPage->HasBitmap() || !m_pPage->IsModified() || m_nCurPage < 0) return false;
     // A failed write-back keeps the page's changes in memory (flag left set) so
     // that the next write-back or save tries again.
-    if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != 0) return false;
+    if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != PAGE_STORE_OK) return false;
     m_pPage->SetModified(false);
     return true;
 }
 
 int CPageStore::SelectPage(int index, bool force) {
-    if (index == m_nCurPage && !force) return 0;
+    if (index == m_nCurPage && !force) return PAGE_STORE_OK;
     int k = std::max(index, 0);
     k = std::min(k, m_nPageCount - 1);
     const bool modified = m_pPage && m_pPage->HasBitmap() && m_pPage->IsModified();
     bool wroteBack = false;
     if (modified && k == m_nCurPage) {
         // A forced re-read of the current page must come back with its changes.
-        if (!WriteBackCurrent()) return -17;
+        if (!WriteBackCurrent()) return PAGE_STORE_PAGE_NOT_WRITTEN;
         wroteBack = true;
         m_bModified = 1;
     }
     auto bitmap = std::make_unique<KitBitmap>();
-    if (ReadPage(k, *bitmap) != 0) return -3;
+    if (ReadPage(k, *bitmap) != PAGE_STORE_OK) return PAGE_STORE_PAGE_UNREADABLE;
     if (modified && k != m_nCurPage) {
         // The page change waits while the changed page cannot be written back:
         // leaving it would lose its edits.
-        if (!WriteBackCurrent()) return -17;
+        if (!WriteBackCurrent()) return PAGE_STORE_PAGE_NOT_WRITTEN;
         wroteBack = true;
     }
     if (!m_pPage) m_pPage = std::make_unique<CPageImage>();
@@ -122,7 +122,7 @@ int CPageStore::SelectPage(int index, bool force) {
     m_pPage->SetModified(false);
     m_nCurPage = k;
     if (wroteBack) m_bModified = 1;
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
@@ -133,7 +133,7 @@ std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
         return copy;
     }
     auto bitmap = std::make_unique<KitBitmap>();
-    if (ReadPage(index, *bitmap) != 0) return nullptr;
+    if (ReadPage(index, *bitmap) != PAGE_STORE_OK) return nullptr;
     copy->Attach(std::move(bitmap));
     return copy;
 }
@@ -144,13 +144,13 @@ int CPageStore::DeletePage(int index) {
     if (index != m_nCurPage) WriteBackCurrent();
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
-    if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return -18;
+    if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return PAGE_STORE_PAGE_NOT_DELETED;
     --m_nPageCount;
     m_nCurPage = std::max(0, std::min(m_nCurPage, m_nPageCount - 1));
     if (m_pPage) m_pPage->SetModified(false);
     SelectPage(m_nCurPage, true);
     m_bModified = 1;
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
@@ -160,10 +160,10 @@ void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vec
 
 int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order) {
     WriteBackCurrent();
-    if (!save) return 0;
+    if (!save) return PAGE_STORE_OK;
     if (orderChanged && !order.empty()) ApplyPageOrder(order);
     m_bModified = 0;
-    if (!Exists(m_strOriginalPath)) return -1;
+    if (!Exists(m_strOriginalPath)) return PAGE_STORE_FAILED;
     if (m_nFileFormat == KIT_FMT_TIFF) {
         const std::string& path = m_strOriginalPath;
         const size_t slash = path.find_last_of('/');
@@ -189,9 +189,9 @@ int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<i
     if (!ReplaceFileAtomically(m_strWorkPath, m_strOriginalPath, ReplaceMode::CompactTiffPages,
                                m_host.GetProcessId())) {
         m_host.OnFatalCopyFailure();
-        return -1;
+        return PAGE_STORE_FAILED;
     }
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 bool CPageStore::ProbeFile(const std::string& path, KitFileInfo* info) const {
@@ -204,16 +204,16 @@ bool CPageStore::ProbeFile(const std::string& path, KitFileInfo* info) const {
 }
 
 int CPageStore::ReadFileFormat() const {
-    if (m_strOriginalPath.empty()) return -1;
+    if (m_strOriginalPath.empty()) return PAGE_FORMAT_NO_DOCUMENT;
     KitFileInfo info;
-    if (KitGetFileInfo(m_strOriginalPath, info, 0) < 0) return 0;
+    if (KitGetFileInfo(m_strOriginalPath, info, 0) < 0) return PAGE_FORMAT_UNREADABLE;
     return info.format;
 }
 
 int CPageStore::GetPageFormat(int index) const {
-    if (m_strOriginalPath.empty() || index < 0 || index >= m_nPageCount) return -1;
+    if (m_strOriginalPath.empty() || index < 0 || index >= m_nPageCount) return PAGE_FORMAT_NO_DOCUMENT;
     KitFileInfo info;
-    return PageInfo(m_strOriginalPath, index, info) ? info.format : 0;
+    return PageInfo(m_strOriginalPath, index, info) ? info.format : PAGE_FORMAT_UNREADABLE;
 }
 
 bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info) const {
@@ -224,20 +224,20 @@ bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info)
 }
 
 int CPageStore::ReadPage(int index, KitBitmap& bitmap) const {
-    if (index < 0 || index >= m_nPageCount) return -3;
+    if (index < 0 || index >= m_nPageCount) return PAGE_STORE_PAGE_UNREADABLE;
     KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return -3;
+    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_PAGE_UNREADABLE;
     KitLoadOptions options;
     KitGetDefaultLoadOptions(options);
     options.pageNumber = 1;
     options.directoryOffset = info.directoryOffset;
     options.flags = KIT_LOAD_BY_OFFSET;
-    return KitLoadPage(m_strWorkPath, bitmap, options) > 0 ? 0 : -3;
+    return KitLoadPage(m_strWorkPath, bitmap, options) > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_UNREADABLE;
 }
 
 int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     KitFileInfo info;
-    if (KitGetFileInfo(m_strWorkPath, info, 0) < 0) return -17;
+    if (KitGetFileInfo(m_strWorkPath, info, 0) < 0) return PAGE_STORE_PAGE_NOT_WRITTEN;
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
     options.pageNumber = index + 1;
@@ -245,7 +245,8 @@ int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     int format = info.format, quality = 0;
     GetSaveParams(format, quality);
     const int bits = (format == 96 || format == 97 || format == 98) ? 24 : bitmap.bitsPerPixel;
-    return KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options) > 0 ? 0 : -17;
+    return KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options) > 0 ? PAGE_STORE_OK
+                                                                                     : PAGE_STORE_PAGE_NOT_WRITTEN;
 }
 
 void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
@@ -276,20 +277,20 @@ void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
 
 int CPageStore::ConvertToTiffWorkCopy(int count) {
     std::string target;
-    if (!NewTempFile(m_host, target)) return -1;
+    if (!NewTempFile(m_host, target)) return PAGE_STORE_FAILED;
     m_strWorkPath = m_strOriginalPath;
     for (int i = 0; i < count; ++i) {
         KitBitmap bitmap;
-        if (ReadPage(i, bitmap) != 0 ||
+        if (ReadPage(i, bitmap) != PAGE_STORE_OK ||
             KitSavePage(target, bitmap, KIT_FMT_TIFF, bitmap.bitsPerPixel, 2, KIT_SAVE_APPEND) != KIT_SUCCESS) {
             // A working copy missing pages would lose them at the next save.
             unlink(target.c_str());
-            return -1;
+            return PAGE_STORE_FAILED;
         }
     }
     m_strWorkPath = target;
     m_host.SetWorkCopyReady();
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 void CPageStore::ReplaceWorkFile(const std::string& newPath) {
@@ -298,10 +299,10 @@ void CPageStore::ReplaceWorkFile(const std::string& newPath) {
 }
 
 int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
-    if (order.empty()) return 0;
+    if (order.empty()) return PAGE_STORE_OK;
     std::string target;
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
-    if (fd < 0) return -1;
+    if (fd < 0) return PAGE_STORE_FAILED;
     int rc = KIT_ERR_FAILURE;
     if (KitIsTiffFile(m_strWorkPath)) {
         // TIFF pages move as stored: no decoding, and the dead space of
@@ -318,16 +319,16 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
             int format = info.format, quality = 0;
             GetSaveParams(format, quality);
             KitBitmap bitmap;
-            if (ReadPage(index, bitmap) != 0) continue;
+            if (ReadPage(index, bitmap) != PAGE_STORE_OK) continue;
             KitSavePage(target, bitmap, format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
         }
     }
     if (rc != KIT_SUCCESS) {
         unlink(target.c_str());
-        return -1;
+        return PAGE_STORE_FAILED;
     }
     ReplaceWorkFile(target);
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 int CPageStore::AppendAllPagesTo(const std::string& path) {
@@ -340,16 +341,16 @@ int CPageStore::AppendAllPagesTo(const std::string& path) {
         if (!copy || !copy->HasBitmap()) continue;
         KitSavePage(path, *copy->GetBitmap(), format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
     }
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 int CPageStore::AppendPageTo(const std::string& path, int index) {
     KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return -1;
+    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_FAILED;
     auto copy = GetPageCopy(index);
-    if (!copy || !copy->HasBitmap()) return -1;
+    if (!copy || !copy->HasBitmap()) return PAGE_STORE_FAILED;
     return KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND) == KIT_SUCCESS
-               ? 0 : -1;
+               ? PAGE_STORE_OK : PAGE_STORE_FAILED;
 }
 
 int CPageStore::WriteAllPagesAsTiff(const std::string& path, int count) {
@@ -360,19 +361,19 @@ int CPageStore::WriteAllPagesAsTiff(const std::string& path, int count) {
         if (!copy || !copy->HasBitmap()) continue;
         KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND);
     }
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 int CPageStore::SaveCopyAs(const std::string& target, int index) {
     auto c = GetPageCopy(index);
     KitFileInfo workInfo;
-    if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return -1;
+    if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return PAGE_STORE_FAILED;
     const int format = workInfo.format;
-    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == 0)
+    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == PAGE_STORE_OK)
         m_pPage->SetModified(false);
 
     std::string temporary;
-    if (!NewTempFile(m_host, temporary)) return -1;
+    if (!NewTempFile(m_host, temporary)) return PAGE_STORE_FAILED;
     bool written = true;
     if (m_nPageCount == 1) {
         int outFormat = format, quality = 0;
@@ -401,7 +402,7 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
     if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
         unlink(temporary.c_str());
         m_host.OnFatalCopyFailure();
-        return -1;
+        return PAGE_STORE_FAILED;
     }
-    return 0;
+    return PAGE_STORE_OK;
 }

@@ -68,7 +68,7 @@ struct StoreFixture : ::testing::Test {
     // Opens path as the document opens it, then plays the finished background copy.
     void Open(const std::string& path, bool copyReady = true) {
         store.SetOriginalPath(path);
-        ASSERT_EQ(store.LoadDocument(), 0);
+        ASSERT_EQ(store.LoadDocument(), PAGE_STORE_OK);
         if (copyReady && store.GetWorkPath() == path) {
             const std::string copy = MakeTempName(temp.path(), host.GetProcessId());
             WriteFileBytes(copy, ReadFileBytes(path));
@@ -95,11 +95,11 @@ TEST_F(StoreFixture, LoadsEveryPageOfAMixedDocument) {
     EXPECT_EQ(store.GetFileFormat(), KIT_FMT_TIFF);
     EXPECT_EQ(store.GetCurPage(), 0);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(store.SelectPage(i, false), 0);
+        ASSERT_EQ(store.SelectPage(i, false), PAGE_STORE_OK);
         EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[size_t(i)])) << i;
         EXPECT_EQ(store.GetPageFormat(i), KIT_FMT_TIFF);
     }
-    EXPECT_EQ(store.GetPageFormat(3), -1);
+    EXPECT_EQ(store.GetPageFormat(3), PAGE_FORMAT_NO_DOCUMENT);
     EXPECT_FALSE(store.IsModified());
 }
 
@@ -124,7 +124,7 @@ TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
         }
         const std::string before = ReadFileBytes(doc);
         s.SetOriginalPath(doc);
-        ASSERT_EQ(s.LoadDocument(), 0);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
         EXPECT_EQ(s.GetFileFormat(), c.code);
         EXPECT_EQ(s.GetPageCount(), 2);
         EXPECT_EQ(s.GetWorkPath() != doc, c.converted);
@@ -142,7 +142,7 @@ TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
         }
         if (c.code != KIT_FMT_TIFF_JPEG_420)
             for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(s.SelectPage(i, false), 0);
+                ASSERT_EQ(s.SelectPage(i, false), PAGE_STORE_OK);
                 EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *pages[size_t(i)]));
             }
         EXPECT_EQ(ReadFileBytes(doc), before);
@@ -154,14 +154,14 @@ TEST_F(StoreFixture, ChangedPageIsWrittenBackOnPageChangeAndTheOriginalStaysUnto
     auto pages = WriteDocument(doc, 3);
     const std::string original = ReadFileBytes(doc);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     auto edited = EditCurrent(77);
     EXPECT_TRUE(store.IsModified());
-    ASSERT_EQ(store.SelectPage(2, false), 0);
+    ASSERT_EQ(store.SelectPage(2, false), PAGE_STORE_OK);
     EXPECT_FALSE(store.GetPage()->IsModified());
     EXPECT_TRUE(store.IsModified());  // the store remembers the written-back change
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *edited));
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
     EXPECT_EQ(ReadFileBytes(doc), original);
 }
@@ -170,24 +170,24 @@ TEST_F(StoreFixture, SelectPageClampsAndForceRereads) {
     const std::string doc = docs.File("sel.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(99, false), 0);
+    ASSERT_EQ(store.SelectPage(99, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetCurPage(), 2);
-    ASSERT_EQ(store.SelectPage(-4, false), 0);
+    ASSERT_EQ(store.SelectPage(-4, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetCurPage(), 0);
 
     // Without force the current page is not even read again.
     const KitBitmap* held = store.GetPage()->GetBitmap();
     store.GetPage()->GetBitmap()->Row(0)[0] ^= 0xFF;
-    ASSERT_EQ(store.SelectPage(0, false), 0);
+    ASSERT_EQ(store.SelectPage(0, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetPage()->GetBitmap(), held);
     EXPECT_FALSE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
 
     // With force an unmodified page comes back from the file ...
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
     // ... and a modified one is written back first and read again.
     auto edited = EditCurrent(55);
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     EXPECT_FALSE(store.GetPage()->IsModified());
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
@@ -197,9 +197,9 @@ TEST_F(StoreFixture, DeletingTheCurrentLastPageMakesTheNewLastPageCurrent) {
     const std::string doc = docs.File("del.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(2, false), 0);
+    ASSERT_EQ(store.SelectPage(2, false), PAGE_STORE_OK);
     EditCurrent(9);
-    ASSERT_EQ(store.DeletePage(2), 0);
+    ASSERT_EQ(store.DeletePage(2), PAGE_STORE_OK);
     EXPECT_EQ(store.GetPageCount(), 2);
     EXPECT_EQ(store.GetCurPage(), 1);
     EXPECT_TRUE(store.AreThumbsStale());
@@ -214,7 +214,7 @@ TEST_F(StoreFixture, DeletingAnotherPageKeepsTheCurrentPagesChanges) {
     WriteDocument(doc, 3);
     Open(doc);
     auto edited = EditCurrent(31);
-    ASSERT_EQ(store.DeletePage(2), 0);
+    ASSERT_EQ(store.DeletePage(2), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
 }
 
@@ -223,7 +223,7 @@ TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
     auto pages = WriteDocument(doc, 3);
     Open(doc);
     const std::string oldWork = store.GetWorkPath();
-    ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), PAGE_STORE_OK);
     EXPECT_NE(store.GetWorkPath(), oldWork);
     EXPECT_FALSE(Exists(oldWork));
     EXPECT_TRUE(Exists(doc));
@@ -231,7 +231,7 @@ TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), i + 1), *pages[size_t(expect[i])])) << i;
     // A dropped page disappears, a repeated one appears twice.
-    ASSERT_EQ(store.ApplyPageOrder({1, 1}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({1, 1}), PAGE_STORE_OK);
     EXPECT_EQ(Pages(store.GetWorkPath()), 2);
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *pages[0]));
 }
@@ -241,7 +241,7 @@ TEST_F(StoreFixture, ApplyPageOrderNeverDeletesTheOriginal) {
     WriteDocument(doc, 2);
     Open(doc, false);
     ASSERT_EQ(store.GetWorkPath(), doc);
-    ASSERT_EQ(store.ApplyPageOrder({1, 0}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({1, 0}), PAGE_STORE_OK);
     EXPECT_TRUE(Exists(doc));
     EXPECT_NE(store.GetWorkPath(), doc);
 }
@@ -250,9 +250,9 @@ TEST_F(StoreFixture, SaveWritesTheEditedDocumentOverTheOriginal) {
     const std::string doc = docs.File("save.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     auto edited = EditCurrent(123);
-    ASSERT_EQ(store.SaveToOriginal(true, true, {1, 0, 2}), 0);
+    ASSERT_EQ(store.SaveToOriginal(true, true, {1, 0, 2}), PAGE_STORE_OK);
     EXPECT_FALSE(store.IsModified());
     EXPECT_EQ(store.GetOriginalPath(), doc);
     EXPECT_EQ(Pages(doc), 3);
@@ -282,8 +282,8 @@ TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
         WriteDocument(doc, 1);
         for (const char* e : c.existing) WriteFileBytes(d.File(e), "occupied");
         s.SetOriginalPath(doc);
-        ASSERT_EQ(s.LoadDocument(), 0);
-        ASSERT_EQ(s.SaveToOriginal(true, false, {}), 0);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
         EXPECT_EQ(s.GetOriginalPath(), d.File(c.savedAs));
         EXPECT_EQ(Pages(d.File(c.savedAs)), 1);
         EXPECT_TRUE(Exists(doc));
@@ -291,13 +291,13 @@ TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
     }
 }
 
-TEST_F(StoreFixture, SaveWithTheOriginalGoneReturnsMinusOneAndKeepsTheWork) {
+TEST_F(StoreFixture, SaveWithTheOriginalGoneFailsAndKeepsTheWork) {
     const std::string doc = docs.File("gone.tif");
     WriteDocument(doc, 2);
     Open(doc);
     auto edited = EditCurrent(5);
     ASSERT_EQ(unlink(doc.c_str()), 0);
-    EXPECT_EQ(store.SaveToOriginal(true, false, {}), -1);
+    EXPECT_EQ(store.SaveToOriginal(true, false, {}), PAGE_STORE_FAILED);
     EXPECT_FALSE(store.IsModified());
     EXPECT_FALSE(Exists(doc));
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
@@ -310,7 +310,7 @@ TEST_F(StoreFixture, JpegWorkingFileKeepsItsCode) {
     Open(doc);
     EXPECT_EQ(store.GetFileFormat(), KIT_FMT_JPEG);
     EditCurrent(3);
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     KitFileInfo info;
     ASSERT_GE(KitGetFileInfo(store.GetWorkPath(), info, KIT_INFO_TOTAL_PAGES), 0);
     EXPECT_EQ(info.format, KIT_FMT_JPEG);
@@ -322,7 +322,7 @@ TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
     auto pages = WriteDocument(doc, 3);
     Open(doc);
     const std::string target = store.GetWorkPath();
-    ASSERT_EQ(store.SaveCopyAs(target, 0), 0);
+    ASSERT_EQ(store.SaveCopyAs(target, 0), PAGE_STORE_OK);
     ASSERT_EQ(Pages(target), 3);
     for (int i = 0; i < 3; ++i) {
         auto got = LoadPage(target, i + 1);
@@ -333,14 +333,36 @@ TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
     EXPECT_EQ(host.fatalCopyFailures, 0);
 }
 
+TEST_F(StoreFixture, PagesThatCannotBeReadWrittenOrDeletedReportWhy) {
+    const std::string doc = docs.File("lost.tif");
+    WriteDocument(doc, 2);
+    Open(doc);
+    ASSERT_EQ(unlink(store.GetWorkPath().c_str()), 0);
+    EXPECT_EQ(store.SelectPage(1, false), PAGE_STORE_PAGE_UNREADABLE);
+    EXPECT_EQ(store.GetCurPage(), 0);
+    auto edited = EditCurrent(8);
+    EXPECT_EQ(store.SelectPage(0, true), PAGE_STORE_PAGE_NOT_WRITTEN);
+    EXPECT_TRUE(store.GetPage()->IsModified());
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
+
+    const std::string single = docs.File("single.tif");
+    WriteDocument(single, 1);
+    TestHost h(temp.path());
+    CPageStore s(h);
+    s.SetOriginalPath(single);
+    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    EXPECT_EQ(s.DeletePage(0), PAGE_STORE_PAGE_NOT_DELETED);
+    EXPECT_EQ(s.GetPageCount(), 1);
+}
+
 TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
     const std::string text = docs.File("notes.tif");
     WriteFileBytes(text, "not an image");
     store.SetOriginalPath(text);
-    EXPECT_EQ(store.LoadDocument(), -2);
-    EXPECT_EQ(store.ReadFileFormat(), 0);
+    EXPECT_EQ(store.LoadDocument(), PAGE_STORE_UNREADABLE);
+    EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_UNREADABLE);
     store.SetOriginalPath("");
-    EXPECT_EQ(store.ReadFileFormat(), -1);
+    EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_NO_DOCUMENT);
 }
 
 TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
