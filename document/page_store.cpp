@@ -244,35 +244,21 @@ int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     options.flags = KIT_SAVE_REPLACE;
     int format = info.format, quality = 0;
     GetSaveParams(format, quality);
-    const int bits = (format == 96 || format == 97 || format == 98) ? 24 : bitmap.bitsPerPixel;
-    return KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options) > 0 ? PAGE_STORE_OK
-                                                                                     : PAGE_STORE_PAGE_NOT_WRITTEN;
+    const KitFormatEntry* entry = KitFindFormat(info.format);
+    const int bits = entry && entry->writeBack.bitsPerPixel ? entry->writeBack.bitsPerPixel : bitmap.bitsPerPixel;
+    const int rc = KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options);
+    return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_NOT_WRITTEN;
 }
 
 void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
-    switch (format) {
-        case 3: case 11: case 17: case 22: case 24: case 25: case 27: case 28: case 29: case 69: case 70:
-        case 85: case 86: case 87: case 88: case 93: case 94: case 95: case 138: case 139: case 140:
-        case 166: case 167:
-            format = 3;
-            qualityFactor = 2;
-            break;
-        case 10: case 21: case 23:
-            qualityFactor = 3;
-            break;
-        case 98: case 101:
-            format = 98;
-            qualityFactor = 2;
-            break;
-        case 163: case 164:
-            format = 164;
-            qualityFactor = 50;
-            KitSetJ2kOptions(3);
-            break;
-        default:
-            qualityFactor = 0;
-            break;
+    const KitFormatEntry* entry = KitFindFormat(format);
+    if (!entry) {
+        qualityFactor = 0;
+        return;
     }
+    format = entry->writeBack.code;
+    qualityFactor = entry->writeBack.qualityFactor;
+    if (entry->container == KitContainer::Jpeg2000) KitSetJ2kOptions(KIT_J2K_RATIO_FROM_FACTOR);
 }
 
 int CPageStore::ConvertToTiffWorkCopy(int count) {

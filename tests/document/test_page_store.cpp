@@ -365,6 +365,31 @@ TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
     EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_NO_DOCUMENT);
 }
 
+TEST(SaveParams, EveryCodeIsWrittenBackInItsFamilysCodeAndQuality) {
+    struct Case { int code, written, quality; };
+    const Case cases[] = {
+        {KIT_FMT_TIFF, KIT_FMT_TIFF, 2},         {KIT_FMT_TIFF_CCITT_G4, KIT_FMT_TIFF, 2},
+        {KIT_FMT_TIFF_JPEG_422, KIT_FMT_TIFF, 2}, {KIT_FMT_TIFF_JXL, KIT_FMT_TIFF, 2},
+        {KIT_FMT_JPEG, KIT_FMT_JPEG, 3},         {KIT_FMT_JPEG_420, KIT_FMT_JPEG_420, 3},
+        {KIT_FMT_BMP, KIT_FMT_BMP, 2},           {KIT_FMT_BMP_RLE, KIT_FMT_BMP, 2},
+        {KIT_FMT_JP2, KIT_FMT_J2K, 50},          {KIT_FMT_J2K, KIT_FMT_J2K, 50},
+        {KIT_FMT_PNG, KIT_FMT_PNG, 0},           {KIT_FMT_PNM, KIT_FMT_PNM, 0},
+        {4242, 4242, 0},
+    };
+    const int j2kOptions = KitGetJ2kOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        KitSetJ2kOptions(0);
+        int format = c.code, quality = -1;
+        CPageStore::GetSaveParams(format, quality);
+        EXPECT_EQ(format, c.written);
+        EXPECT_EQ(quality, c.quality);
+        // JPEG 2000 pages take their compression ratio from the quality factor.
+        EXPECT_EQ(KitGetJ2kOptions(), c.written == KIT_FMT_J2K ? KIT_J2K_RATIO_FROM_FACTOR : 0);
+    }
+    KitSetJ2kOptions(j2kOptions);
+}
+
 TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
     TestDir dir;
     EXPECT_EQ(MakeTempName(dir.path(), 1234), dir.File("1234ORVELIE0"));
