@@ -1,11 +1,12 @@
 // Page store: page selection with write-back, page deletion, saving to the
-// original, and the file-level operations that read, write and rewrite the
-// working file through the imaging kit.
+// original, and the file-level operations that read (through page readers),
+// write and rewrite the working file through the imaging kit.
 #include "page_store.h"
 
 #include "file_replace.h"
 #include "kit_codecs.h"
 #include "kit_formats.h"
+#include "kit_tiff_page_reader.h"
 #include "temp_name.h"
 
 #include <algorithm>
@@ -36,6 +37,29 @@ bool NewTempFile(IPageStoreHost& host, std::string& path) {
 }
 
 }  // namespace
+
+CPageReader::CPageReader(const std::string& path, int pageCount)
+    : m_strPath(path), m_nPageCount(pageCount), m_pTiff(std::make_unique<KitTiffPageReader>(path)) {}
+
+CPageReader::CPageReader(CPageReader&&) noexcept = default;
+CPageReader& CPageReader::operator=(CPageReader&&) noexcept = default;
+CPageReader::~CPageReader() = default;
+
+int CPageReader::ReadPage(int index, KitBitmap& bitmap) {
+    if (index < 0 || index >= m_nPageCount) return PAGE_STORE_PAGE_UNREADABLE;
+    int rc;
+    if (m_pTiff->IsOpen()) {
+        const std::vector<uint64_t>& offsets = m_pTiff->PageOffsets();
+        if (size_t(index) >= offsets.size()) return PAGE_STORE_PAGE_UNREADABLE;
+        rc = m_pTiff->LoadPage(offsets[size_t(index)], bitmap);
+    } else {
+        KitLoadOptions options;
+        KitGetDefaultLoadOptions(options);
+        options.pageNumber = index + 1;
+        rc = KitLoadPage(m_strPath, bitmap, options);
+    }
+    return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_UNREADABLE;
+}
 
 CPageStore::CPageStore(IPageStoreHost& host) : m_host(host) {}
 
@@ -223,17 +247,9 @@ bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info)
     return KitGetFileInfo(file, info, 0, &options) >= 0;
 }
 
-int CPageStore::ReadPage(int index, KitBitmap& bitmap) const {
-    if (index < 0 || index >= m_nPageCount) return PAGE_STORE_PAGE_UNREADABLE;
-    KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_PAGE_UNREADABLE;
-    KitLoadOptions options;
-    KitGetDefaultLoadOptions(options);
-    options.pageNumber = 1;
-    options.directoryOffset = info.directoryOffset;
-    options.flags = KIT_LOAD_BY_OFFSET;
-    return KitLoadPage(m_strWorkPath, bitmap, options) > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_UNREADABLE;
-}
+int CPageStore::ReadPage(int index, KitBitmap& bitmap) const { return OpenPageReader().ReadPage(index, bitmap); }
+
+CPageReader CPageStore::OpenPageReader() const { return CPageReader(m_strWorkPath, m_nPageCount); }
 
 int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     KitFileInfo info;

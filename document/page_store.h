@@ -27,6 +27,31 @@ enum PageStoreResult : int {
 inline constexpr int PAGE_FORMAT_NO_DOCUMENT = -1;  // no document path, or a page outside the document
 inline constexpr int PAGE_FORMAT_UNREADABLE = 0;    // the file or page cannot be read
 
+class KitTiffPageReader;
+
+// Reads the pages of the working file as it stood when the reader was made
+// (CPageStore::OpenPageReader); a TIFF through one open handle, one directory
+// lookup per page. A reader belongs to one thread: readers share nothing with
+// each other or with the store, so several threads may read at once.
+class CPageReader {
+public:
+    CPageReader(CPageReader&&) noexcept;
+    CPageReader& operator=(CPageReader&&) noexcept;
+    ~CPageReader();
+
+    // Page index (from 0) into bitmap, whose pixels are reused when they fit:
+    // OK, or PAGE_UNREADABLE with bitmap unusable.
+    int ReadPage(int index, KitBitmap& bitmap);
+
+private:
+    friend class CPageStore;
+    CPageReader(const std::string& path, int pageCount);
+
+    std::string m_strPath;
+    int m_nPageCount;
+    std::unique_ptr<KitTiffPageReader> m_pTiff;  // open when the file is a TIFF
+};
+
 class CPageStore {
 public:
     explicit CPageStore(IPageStoreHost& host);
@@ -67,7 +92,10 @@ public:
     bool ProbeFile(const std::string& path, KitFileInfo* info) const;
     int ReadFileFormat() const;              // a format code, PAGE_FORMAT_NO_DOCUMENT or _UNREADABLE
     int GetPageFormat(int index) const;      // as ReadFileFormat, for one page
-    int ReadPage(int index, KitBitmap& bitmap) const;   // OK or PAGE_UNREADABLE
+    int ReadPage(int index, KitBitmap& bitmap) const;   // OK or PAGE_UNREADABLE, from the working file
+    // A reader of the working file for one thread (the current page's changes
+    // in memory are not in it).
+    CPageReader OpenPageReader() const;
     int WritePage(int index, const KitBitmap& bitmap);  // OK or PAGE_NOT_WRITTEN
     static void GetSaveParams(int& format, int& qualityFactor);
     int ConvertToTiffWorkCopy(int count);    // OK or FAILED

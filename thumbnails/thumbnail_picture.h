@@ -24,10 +24,10 @@ int RenderPageThumbnail(CPageStore& store, int page, wxImage& out);
 
 // Renders the pictures of pages (page-store indices) into pictures (one per
 // page, resized to match) and returns one result per page, as
-// RenderPageThumbnail does. The pages a TIFF working file holds are read and
-// reduced on worker threads, each through its own reader of that file by the
-// page's directory offset; the current page comes from memory, and pages of
-// other files through the page store, on the calling thread. Workers never
-// touch the store; the call returns when every picture is done.
+// RenderPageThumbnail does. The current page comes from memory on the calling
+// thread; every other page is read and reduced on worker threads, each through
+// its own page reader of the store's working file (CPageStore::OpenPageReader),
+// made before the workers start. Workers never touch the store; the call
+// returns when every picture is done.
 std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
                                       std::vector<wxImage>& pictures);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -353,6 +355,44 @@ TEST_F(StoreFixture, PagesThatCannotBeReadWrittenOrDeletedReportWhy) {
     ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
     EXPECT_EQ(s.DeletePage(0), PAGE_STORE_PAGE_NOT_DELETED);
     EXPECT_EQ(s.GetPageCount(), 1);
+}
+
+TEST_F(StoreFixture, PageReadersReadTheWorkingFileOnSeveralThreadsAtOnce) {
+    const std::string doc = docs.File("readers.tif");
+    auto pages = WriteDocument(doc, 6);
+    Open(doc);
+    EditCurrent(99);  // in memory only: readers see the working file
+    constexpr int kThreads = 4;
+    std::vector<CPageReader> readers;
+    for (int t = 0; t < kThreads; ++t) readers.push_back(store.OpenPageReader());
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            KitBitmap bitmap;  // reused from page to page, whatever their depths
+            for (int n = 0; n < 18; ++n) {
+                const int page = (n + t) % 6;
+                if (readers[size_t(t)].ReadPage(page, bitmap) != PAGE_STORE_OK ||
+                    !SamePixels(bitmap, *pages[size_t(page)]))
+                    ++mismatches[size_t(t)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+    KitBitmap outside;
+    EXPECT_EQ(readers[0].ReadPage(6, outside), PAGE_STORE_PAGE_UNREADABLE);
+    EXPECT_EQ(readers[0].ReadPage(-1, outside), PAGE_STORE_PAGE_UNREADABLE);
+
+    // A working file of another container reads through the kit.
+    const std::string photo = docs.File("photo.jpg");
+    ASSERT_EQ(KitSavePage(photo, *MakePatternPage(64, 48, 24, 150), KIT_FMT_JPEG, 0, 2, 0), KIT_SUCCESS);
+    TestHost h(temp.path());
+    CPageStore s(h);
+    s.SetOriginalPath(photo);
+    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    KitBitmap read;
+    ASSERT_EQ(s.OpenPageReader().ReadPage(0, read), PAGE_STORE_OK);
+    EXPECT_TRUE(SamePixels(read, *LoadPage(photo, 1)));
 }
 
 TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
