@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -34,6 +35,13 @@ bool NewTempFile(IPageStoreHost& host, std::string& path) {
     if (fd < 0) return false;
     close(fd);
     return true;
+}
+
+// Page indices 0 .. count - 1.
+std::vector<int> FirstPages(int count) {
+    std::vector<int> pages(size_t(std::max(count, 0)));
+    std::iota(pages.begin(), pages.end(), 0);
+    return pages;
 }
 
 }  // namespace
@@ -99,6 +107,9 @@ int CPageStore::LoadDocument() {
     m_nPageCount = m_FileInfo.totalPages;
     m_nFileFormat = ReadFileFormat();
     m_strWorkPath = m_strOriginalPath;
+    // No page of another document is current while this one is converted.
+    m_pPage = std::make_unique<CPageImage>();
+    m_nCurPage = -1;
     switch (m_nFileFormat) {
         case KIT_FMT_TIFF_LZW: case KIT_FMT_TIFF_JPEG_420: case KIT_FMT_TIFF_CCITT_MH:
         case KIT_FMT_TIFF_CCITT_G3_1D: case KIT_FMT_TIFF_CCITT_G3_2D: case KIT_FMT_TIFF_CCITT_G4:
@@ -107,8 +118,6 @@ int CPageStore::LoadDocument() {
         default:
             break;
     }
-    m_pPage = std::make_unique<CPageImage>();
-    m_nCurPage = -1;
     return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
@@ -281,14 +290,10 @@ int CPageStore::ConvertToTiffWorkCopy(int count) {
     std::string target;
     if (!NewTempFile(m_host, target)) return PAGE_STORE_FAILED;
     m_strWorkPath = m_strOriginalPath;
-    for (int i = 0; i < count; ++i) {
-        KitBitmap bitmap;
-        if (ReadPage(i, bitmap) != PAGE_STORE_OK ||
-            KitSavePage(target, bitmap, KIT_FMT_TIFF, bitmap.bitsPerPixel, 2, KIT_SAVE_APPEND) != KIT_SUCCESS) {
-            // A working copy missing pages would lose them at the next save.
-            unlink(target.c_str());
-            return PAGE_STORE_FAILED;
-        }
+    if (AppendPages(target, FirstPages(count), m_strWorkPath, KIT_FMT_TIFF) != PAGE_STORE_OK) {
+        // A working copy missing pages would lose them at the next save.
+        unlink(target.c_str());
+        return PAGE_STORE_FAILED;
     }
     m_strWorkPath = target;
     m_host.SetWorkCopyReady();
@@ -305,27 +310,17 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
     std::string target;
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
     if (fd < 0) return PAGE_STORE_FAILED;
-    int rc = KIT_ERR_FAILURE;
+    bool written;
     if (KitIsTiffFile(m_strWorkPath)) {
         // TIFF pages move as stored: no decoding, and the dead space of
         // replaced pages is dropped on the way.
-        rc = KitCopyTiffPages(m_strWorkPath, order, fd);
-        if (fsync(fd) != 0) rc = KIT_ERR_WRITE;
+        written = KitCopyTiffPages(m_strWorkPath, order, fd) == KIT_SUCCESS && fsync(fd) == 0;
         close(fd);
     } else {
         close(fd);
-        rc = KIT_SUCCESS;
-        for (int index : order) {
-            KitFileInfo info;
-            if (!PageInfo(m_strWorkPath, index, info)) continue;
-            int format = info.format, quality = 0;
-            GetSaveParams(format, quality);
-            KitBitmap bitmap;
-            if (ReadPage(index, bitmap) != PAGE_STORE_OK) continue;
-            KitSavePage(target, bitmap, format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
-        }
+        written = AppendPages(target, order, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
-    if (rc != KIT_SUCCESS) {
+    if (!written) {
         unlink(target.c_str());
         return PAGE_STORE_FAILED;
     }
@@ -334,34 +329,32 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
 }
 
 int CPageStore::AppendAllPagesTo(const std::string& path) {
-    for (int i = 0; i < m_nPageCount; ++i) {
-        KitFileInfo info;
-        if (!PageInfo(m_strSourcePath, i, info)) continue;
-        int format = info.format, quality = 0;
-        GetSaveParams(format, quality);
-        auto copy = GetPageCopy(i);
-        if (!copy || !copy->HasBitmap()) continue;
-        KitSavePage(path, *copy->GetBitmap(), format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
-    }
-    return PAGE_STORE_OK;
+    return AppendPages(path, FirstPages(m_nPageCount), m_strSourcePath, kEachPagesFormat);
 }
 
 int CPageStore::AppendPageTo(const std::string& path, int index) {
-    KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_FAILED;
-    auto copy = GetPageCopy(index);
-    if (!copy || !copy->HasBitmap()) return PAGE_STORE_FAILED;
-    return KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND) == KIT_SUCCESS
-               ? PAGE_STORE_OK : PAGE_STORE_FAILED;
+    const int rc = AppendPages(path, {index}, m_strWorkPath, KIT_FMT_TIFF);
+    return rc == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FAILED;
 }
 
 int CPageStore::WriteAllPagesAsTiff(const std::string& path, int count) {
-    for (int i = 0; i < count; ++i) {
+    return AppendPages(path, FirstPages(count), m_strWorkPath, KIT_FMT_TIFF);
+}
+
+int CPageStore::AppendPages(const std::string& path, const std::vector<int>& pages, const std::string& infoFile,
+                            int format) const {
+    CPageReader reader = OpenPageReader();
+    KitBitmap read;
+    for (const int index : pages) {
         KitFileInfo info;
-        if (!PageInfo(m_strWorkPath, i, info)) continue;
-        auto copy = GetPageCopy(i);
-        if (!copy || !copy->HasBitmap()) continue;
-        KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND);
+        if (!PageInfo(infoFile, index, info)) return PAGE_STORE_PAGE_UNREADABLE;
+        const bool inMemory = index == m_nCurPage && m_pPage && m_pPage->HasBitmap();
+        if (!inMemory && reader.ReadPage(index, read) != PAGE_STORE_OK) return PAGE_STORE_PAGE_UNREADABLE;
+        int written = format == kEachPagesFormat ? info.format : format, quality = 0;
+        GetSaveParams(written, quality);
+        if (KitSavePage(path, inMemory ? *m_pPage->GetBitmap() : read, written, info.bitsPerPixel, quality,
+                        KIT_SAVE_APPEND) != KIT_SUCCESS)
+            return PAGE_STORE_PAGE_NOT_WRITTEN;
     }
     return PAGE_STORE_OK;
 }
@@ -381,25 +374,11 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
         int outFormat = format, quality = 0;
         GetSaveParams(outFormat, quality);
         written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
-    } else if (KitIsTiffFamily(format)) {
-        // Every TIFF-family working file keeps all of its pages (not only code 3).
-        for (int i = 0; i < m_nPageCount && written; ++i) {
-            KitFileInfo info;
-            if (!PageInfo(m_strWorkPath, i, info)) { written = false; break; }
-            int pageFormat = info.format, quality = 0;
-            GetSaveParams(pageFormat, quality);
-            auto copy = GetPageCopy(i);
-            written = copy && copy->HasBitmap() &&
-                      KitSavePage(temporary, *copy->GetBitmap(), pageFormat, info.bitsPerPixel, quality,
-                                  KIT_SAVE_APPEND) == KIT_SUCCESS;
-        }
     } else {
-        KitFileInfo info;
-        int pageFormat = format, quality = 0;
-        if (PageInfo(m_strWorkPath, index, info)) pageFormat = info.format;
-        GetSaveParams(pageFormat, quality);
-        written = KitSavePage(temporary, *c->GetBitmap(), pageFormat, c->GetBitsPerPixel(), quality,
-                              KIT_SAVE_APPEND) == KIT_SUCCESS;
+        // Every TIFF-family working file keeps all of its pages (not only code
+        // 3); any other holds the one page.
+        const std::vector<int> pages = KitIsTiffFamily(format) ? FirstPages(m_nPageCount) : std::vector<int>{index};
+        written = AppendPages(temporary, pages, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
     if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
         unlink(temporary.c_str());

@@ -100,14 +100,28 @@ public:
     static void GetSaveParams(int& format, int& qualityFactor);
     int ConvertToTiffWorkCopy(int count);    // OK or FAILED
     int ApplyPageOrder(const std::vector<int>& order);  // OK or FAILED
+    // Append to path every page (each in its own format as the source file
+    // gives it), one page as TIFF, or the first count pages as TIFF: OK or the
+    // first failure as AppendPages reports it (AppendPageTo: OK or FAILED).
     int AppendAllPagesTo(const std::string& path);
     int AppendPageTo(const std::string& path, int index);
     int WriteAllPagesAsTiff(const std::string& path, int count);
-    int SaveCopyAs(const std::string& target, int index);
+    int SaveCopyAs(const std::string& target, int index);  // OK or FAILED
 
 private:
+    // AppendPages' format for writing each page in its own format.
+    static constexpr int kEachPagesFormat = 0;
+
     // Page index's information in file (0-based index).
     bool PageInfo(const std::string& file, int index, KitFileInfo& info) const;
+    // Appends pages (0-based, in list order) to path, each as the document has
+    // it (the current page from memory, every other one from the working file)
+    // in format (kEachPagesFormat: the page's own format in infoFile) written
+    // back as GetSaveParams says, at the page's depth in infoFile. The first
+    // page that cannot be read or written ends the loop: OK, PAGE_UNREADABLE
+    // or PAGE_NOT_WRITTEN.
+    int AppendPages(const std::string& path, const std::vector<int>& pages, const std::string& infoFile,
+                    int format) const;
     // Replaces the working file by a new one and deletes the old one unless it
     // is the original.
     void ReplaceWorkFile(const std::string& newPath);

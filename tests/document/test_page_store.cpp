@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include <sys/stat.h>
@@ -393,6 +394,78 @@ TEST_F(StoreFixture, PageReadersReadTheWorkingFileOnSeveralThreadsAtOnce) {
     KitBitmap read;
     ASSERT_EQ(s.OpenPageReader().ReadPage(0, read), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(read, *LoadPage(photo, 1)));
+}
+
+TEST_F(StoreFixture, PageWritersWriteThePagesAsTheDocumentHasThemAndReportTheFirstFailure) {
+    const std::string doc = docs.File("writers.tif");
+    auto pages = WriteDocument(doc, 3);
+    store.SetSourcePath(doc);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
+    auto edited = EditCurrent(61);  // the current page's changes are in memory only
+    constexpr int kEdited = -1;
+    struct Case {
+        const char* name;
+        std::function<int(const std::string&)> write;
+        int result;
+        std::vector<int> written;  // pages in the file written, kEdited for the edited one
+        int intoMissingFolder;
+    };
+    const Case cases[] = {
+        {"every page", [&](const std::string& p) { return store.AppendAllPagesTo(p); }, PAGE_STORE_OK,
+         {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"every page as TIFF", [&](const std::string& p) { return store.WriteAllPagesAsTiff(p, 3); }, PAGE_STORE_OK,
+         {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"more pages than the document has", [&](const std::string& p) { return store.WriteAllPagesAsTiff(p, 5); },
+         PAGE_STORE_PAGE_UNREADABLE, {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"one page", [&](const std::string& p) { return store.AppendPageTo(p, 1); }, PAGE_STORE_OK, {kEdited},
+         PAGE_STORE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir out;
+        const std::string path = out.File("out.tif");
+        EXPECT_EQ(c.write(path), c.result);
+        ASSERT_EQ(Pages(path), int(c.written.size()));
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            const KitBitmap& expected = c.written[i] == kEdited ? *edited : *pages[size_t(c.written[i])];
+            auto got = LoadPage(path, int(i) + 1);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->bitsPerPixel, expected.bitsPerPixel);
+            EXPECT_TRUE(SamePixels(*got, expected)) << i;
+        }
+        EXPECT_EQ(c.write(out.File("no/such/folder/out.tif")), c.intoMissingFolder);
+        EXPECT_EQ(out.List(), std::vector<std::string>{"out.tif"});
+    }
+}
+
+TEST_F(StoreFixture, AReorderThatCannotWriteEveryPageKeepsTheWorkingFile) {
+    struct Case { const char* name; int format; std::vector<int> order; };
+    const Case cases[] = {
+        {"TIFF, a page outside", KIT_FMT_TIFF, {1, 5}},
+        {"JPEG, a page outside", KIT_FMT_JPEG, {3}},
+        {"JPEG, a second page", KIT_FMT_JPEG, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File("doc");
+        const int count = KitIsTiffFamily(c.format) ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(KitSavePage(doc, *MakePatternPage(64, 48, 24, 150, uint32_t(i + 1)), c.format, 0, 2,
+                                  KIT_SAVE_APPEND), KIT_SUCCESS);
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, ReadFileBytes(doc));
+        s.SetWorkPath(work);
+        EXPECT_EQ(s.ApplyPageOrder(c.order), PAGE_STORE_FAILED);
+        EXPECT_EQ(s.GetWorkPath(), work);
+        EXPECT_EQ(ReadFileBytes(work), ReadFileBytes(doc));
+        EXPECT_EQ(t.List().size(), 1u);  // no rewritten file left beside the working file
+    }
 }
 
 TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
