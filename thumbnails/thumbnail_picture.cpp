@@ -133,18 +133,18 @@ bool ReduceBilevel(const KitBitmap& bitmap, int width, int height, wxImage& pict
 // The picture of a page in memory; the caller holds a SmoothBilevelScope.
 int RenderImage(const CPageImage& image, wxImage& out) {
     const KitBitmap* bitmap = image.GetBitmap();
-    if (!bitmap) return -4;
+    if (!bitmap) return THUMB_NOT_RENDERED;
     const CFitRect fit = image.FitInBox(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS);
     wxImage picture = MakeEmptyThumbnail();
     // The page sits 1 pixel inside its fitted rectangle, on top of the frame.
     const int width = fit.width - 2, height = fit.height - 2;
     if (width > 0 && height > 0 && !ReduceBilevel(*bitmap, width, height, picture, fit.x + 1, fit.y + 1)) {
         wxImage reduced;
-        if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return -4;
+        if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return THUMB_NOT_RENDERED;
         picture.Paste(reduced, fit.x + 1, fit.y + 1);
     }
     out = picture;
-    return 0;
+    return THUMB_RENDERED;
 }
 
 // A page through the page store (the current page from memory); the caller
@@ -153,7 +153,7 @@ int RenderFromStore(CPageStore& store, int page, wxImage& out) {
     CPageImage* current = store.GetPage();
     if (page == store.GetCurPage() && current && current->HasBitmap()) return RenderImage(*current, out);
     const std::unique_ptr<CPageImage> copy = store.GetPageCopy(page);
-    if (!copy) return -4;
+    if (!copy) return THUMB_NOT_RENDERED;
     return RenderImage(*copy, out);
 }
 
@@ -162,14 +162,14 @@ int RenderFromStore(CPageStore& store, int page, wxImage& out) {
 struct FileBatch {
     const std::vector<int>& pages;
     std::vector<wxImage>& pictures;
-    std::vector<int>& results;            // -4 until rendered
+    std::vector<int>& results;            // THUMB_NOT_RENDERED until rendered
     std::vector<size_t> positions;
     std::atomic<size_t> next{0};
 };
 
 // Renders batch positions until none is left, reading each page through this
 // thread's own page reader. Stops at the first exception (out of memory); its
-// pages keep -4.
+// pages keep THUMB_NOT_RENDERED.
 void RenderFromFile(FileBatch& batch, CPageReader& reader) noexcept {
     try {
         CPageImage page;
@@ -208,7 +208,7 @@ int RenderPageThumbnail(CPageStore& store, int page, wxImage& out) {
 std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
                                       std::vector<wxImage>& pictures) {
     pictures.assign(pages.size(), wxImage());
-    std::vector<int> results(pages.size(), -4);
+    std::vector<int> results(pages.size(), THUMB_NOT_RENDERED);
     const SmoothBilevelScope smooth;
     const CPageImage* current = store.GetPage();
     FileBatch batch{pages, pictures, results, {}, {}};
@@ -234,7 +234,7 @@ std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>&
     try {
         for (const size_t j : here) results[j] = RenderImage(*current, pictures[j]);
     } catch (...) {
-        // Out of memory: the pages not done keep -4; the workers still finish.
+        // Out of memory: the pages not done keep THUMB_NOT_RENDERED; the workers still finish.
     }
     if (!readers.empty()) RenderFromFile(batch, readers[0]);
     for (std::thread& t : helpers) t.join();

@@ -18,8 +18,14 @@ inline constexpr unsigned char THUMB_BACKGROUND_GREY = 221;
 // The grey framed square without a page (a picture not rendered yet).
 wxImage MakeEmptyThumbnail();
 
-// Renders page (a page-store index) into out: 0, or -4 when the page cannot
-// be read or reduced (out is then left as it was).
+// Results of rendering one picture.
+enum ThumbnailResult : int {
+    THUMB_RENDERED = 0,
+    THUMB_NOT_RENDERED = -4,  // the page cannot be read or reduced
+};
+
+// Renders page (a page-store index) into out: THUMB_RENDERED, or
+// THUMB_NOT_RENDERED with out left as it was.
 int RenderPageThumbnail(CPageStore& store, int page, wxImage& out);
 
 // Renders the pictures of pages (page-store indices) into pictures (one per
