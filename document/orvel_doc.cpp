@@ -31,7 +31,7 @@ bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
     if (!s_pHost) return false;
     auto store = std::make_unique<CPageStore>(*s_pHost);
     store->SetOriginalPath(path.utf8_string());
-    if (store->LoadDocument() != 0) return false;
+    if (store->LoadDocument() != PAGE_STORE_OK) return false;
     m_pPageStore = std::move(store);
     SetFilename(path, true);
     Modify(false);
