@@ -1,5 +1,5 @@
-// The table of kit format codes: container, TIFF compression and JPEG
-// sampling of each code, and the one quality-factor rule of the encoders.
+// The table of kit format codes: container, TIFF compression, JPEG sampling
+// and write-back of each code, and the one quality-factor rule of the encoders.
 #include "kit_formats.h"
 
 #include <tiff.h>
@@ -9,40 +9,46 @@
 
 namespace {
 
+// Written back: TIFF pages uncompressed, bitmaps at 24 bits, JPEG 2000 as a
+// code stream at quality factor 50; JPEG keeps its sampling at factor 3.
+constexpr KitWriteBack kWriteAsTiff{KIT_FMT_TIFF, 2, 0};
+constexpr KitWriteBack kWriteAsBmp{KIT_FMT_BMP, 2, 24};
+constexpr KitWriteBack kWriteAsJ2k{KIT_FMT_J2K, 50, 0};
+
 constexpr std::array<KitFormatEntry, 33> kFormats{{
-    {KIT_FMT_TIFF, KitContainer::Tiff, COMPRESSION_NONE, 0, "TIFF, uncompressed"},
-    {KIT_FMT_TIFF_JPEG, KitContainer::Tiff, COMPRESSION_JPEG, 444, "TIFF, JPEG 4:4:4"},
-    {KIT_FMT_TIFF_LZW, KitContainer::Tiff, COMPRESSION_LZW, 0, "TIFF, LZW"},
-    {KIT_FMT_TIFF_JPEG_420, KitContainer::Tiff, COMPRESSION_JPEG, 420, "TIFF, JPEG 4:2:0"},
-    {KIT_FMT_TIFF_JPEG_422, KitContainer::Tiff, COMPRESSION_JPEG, 422, "TIFF, JPEG 4:2:2"},
-    {KIT_FMT_TIFF_CCITT_MH, KitContainer::Tiff, COMPRESSION_CCITTRLE, 0, "TIFF, CCITT modified Huffman"},
-    {KIT_FMT_TIFF_CCITT_G3_1D, KitContainer::Tiff, COMPRESSION_CCITTFAX3, 0, "TIFF, CCITT G3 1-D"},
-    {KIT_FMT_TIFF_CCITT_G3_2D, KitContainer::Tiff, COMPRESSION_CCITTFAX3, 0, "TIFF, CCITT G3 2-D"},
-    {KIT_FMT_TIFF_CCITT_G4, KitContainer::Tiff, COMPRESSION_CCITTFAX4, 0, "TIFF, CCITT G4"},
-    {KIT_FMT_TIFF_PACKBITS, KitContainer::Tiff, COMPRESSION_PACKBITS, 0, "TIFF, PackBits"},
-    {KIT_FMT_TIFF_DEFLATE, KitContainer::Tiff, COMPRESSION_ADOBE_DEFLATE, 0, "TIFF, Deflate"},
-    {KIT_FMT_TIFF_DEFLATE_OLD, KitContainer::Tiff, COMPRESSION_DEFLATE, 0, "TIFF, Deflate (old tag)"},
-    {KIT_FMT_TIFF_CCITT_RLEW, KitContainer::Tiff, COMPRESSION_CCITTRLEW, 0, "TIFF, CCITT RLE word"},
-    {KIT_FMT_TIFF_NEXT, KitContainer::Tiff, COMPRESSION_NEXT, 0, "TIFF, NeXT"},
-    {KIT_FMT_TIFF_THUNDERSCAN, KitContainer::Tiff, COMPRESSION_THUNDERSCAN, 0, "TIFF, ThunderScan"},
-    {KIT_FMT_TIFF_LZMA, KitContainer::Tiff, COMPRESSION_LZMA, 0, "TIFF, LZMA"},
-    {KIT_FMT_TIFF_ZSTD, KitContainer::Tiff, COMPRESSION_ZSTD, 0, "TIFF, Zstandard"},
-    {KIT_FMT_TIFF_WEBP, KitContainer::Tiff, COMPRESSION_WEBP, 0, "TIFF, WebP"},
-    {KIT_FMT_TIFF_JBIG, KitContainer::Tiff, COMPRESSION_JBIG, 0, "TIFF, JBIG"},
-    {KIT_FMT_TIFF_SGILOG, KitContainer::Tiff, COMPRESSION_SGILOG, 0, "TIFF, SGI LogL"},
-    {KIT_FMT_TIFF_SGILOG24, KitContainer::Tiff, COMPRESSION_SGILOG24, 0, "TIFF, SGI LogLuv"},
-    {KIT_FMT_TIFF_LERC, KitContainer::Tiff, COMPRESSION_LERC, 0, "TIFF, LERC"},
-    {KIT_FMT_TIFF_JXL, KitContainer::Tiff, 50002, 0, "TIFF, JPEG XL"},
-    {KIT_FMT_JPEG, KitContainer::Jpeg, 0, 444, "JPEG 4:4:4"},
-    {KIT_FMT_JPEG_420, KitContainer::Jpeg, 0, 420, "JPEG 4:2:0"},
-    {KIT_FMT_JPEG_422, KitContainer::Jpeg, 0, 422, "JPEG 4:2:2"},
-    {KIT_FMT_JP2, KitContainer::Jpeg2000, 0, 0, "JPEG 2000 (JP2)"},
-    {KIT_FMT_J2K, KitContainer::Jpeg2000, 0, 0, "JPEG 2000 code stream"},
-    {KIT_FMT_BMP, KitContainer::Bmp, 0, 0, "Windows bitmap"},
-    {KIT_FMT_BMP_RLE, KitContainer::Bmp, 0, 0, "Windows bitmap, run-length"},
-    {KIT_FMT_PNG, KitContainer::Png, 0, 0, "PNG"},
-    {KIT_FMT_GIF, KitContainer::Gif, 0, 0, "GIF"},
-    {KIT_FMT_PNM, KitContainer::Pnm, 0, 0, "PNM"},
+    {KIT_FMT_TIFF, KitContainer::Tiff, COMPRESSION_NONE, 0, "TIFF, uncompressed", kWriteAsTiff},
+    {KIT_FMT_TIFF_JPEG, KitContainer::Tiff, COMPRESSION_JPEG, 444, "TIFF, JPEG 4:4:4", kWriteAsTiff},
+    {KIT_FMT_TIFF_LZW, KitContainer::Tiff, COMPRESSION_LZW, 0, "TIFF, LZW", kWriteAsTiff},
+    {KIT_FMT_TIFF_JPEG_420, KitContainer::Tiff, COMPRESSION_JPEG, 420, "TIFF, JPEG 4:2:0", kWriteAsTiff},
+    {KIT_FMT_TIFF_JPEG_422, KitContainer::Tiff, COMPRESSION_JPEG, 422, "TIFF, JPEG 4:2:2", kWriteAsTiff},
+    {KIT_FMT_TIFF_CCITT_MH, KitContainer::Tiff, COMPRESSION_CCITTRLE, 0, "TIFF, CCITT modified Huffman", kWriteAsTiff},
+    {KIT_FMT_TIFF_CCITT_G3_1D, KitContainer::Tiff, COMPRESSION_CCITTFAX3, 0, "TIFF, CCITT G3 1-D", kWriteAsTiff},
+    {KIT_FMT_TIFF_CCITT_G3_2D, KitContainer::Tiff, COMPRESSION_CCITTFAX3, 0, "TIFF, CCITT G3 2-D", kWriteAsTiff},
+    {KIT_FMT_TIFF_CCITT_G4, KitContainer::Tiff, COMPRESSION_CCITTFAX4, 0, "TIFF, CCITT G4", kWriteAsTiff},
+    {KIT_FMT_TIFF_PACKBITS, KitContainer::Tiff, COMPRESSION_PACKBITS, 0, "TIFF, PackBits", kWriteAsTiff},
+    {KIT_FMT_TIFF_DEFLATE, KitContainer::Tiff, COMPRESSION_ADOBE_DEFLATE, 0, "TIFF, Deflate", kWriteAsTiff},
+    {KIT_FMT_TIFF_DEFLATE_OLD, KitContainer::Tiff, COMPRESSION_DEFLATE, 0, "TIFF, Deflate (old tag)", kWriteAsTiff},
+    {KIT_FMT_TIFF_CCITT_RLEW, KitContainer::Tiff, COMPRESSION_CCITTRLEW, 0, "TIFF, CCITT RLE word", kWriteAsTiff},
+    {KIT_FMT_TIFF_NEXT, KitContainer::Tiff, COMPRESSION_NEXT, 0, "TIFF, NeXT", kWriteAsTiff},
+    {KIT_FMT_TIFF_THUNDERSCAN, KitContainer::Tiff, COMPRESSION_THUNDERSCAN, 0, "TIFF, ThunderScan", kWriteAsTiff},
+    {KIT_FMT_TIFF_LZMA, KitContainer::Tiff, COMPRESSION_LZMA, 0, "TIFF, LZMA", kWriteAsTiff},
+    {KIT_FMT_TIFF_ZSTD, KitContainer::Tiff, COMPRESSION_ZSTD, 0, "TIFF, Zstandard", kWriteAsTiff},
+    {KIT_FMT_TIFF_WEBP, KitContainer::Tiff, COMPRESSION_WEBP, 0, "TIFF, WebP", kWriteAsTiff},
+    {KIT_FMT_TIFF_JBIG, KitContainer::Tiff, COMPRESSION_JBIG, 0, "TIFF, JBIG", kWriteAsTiff},
+    {KIT_FMT_TIFF_SGILOG, KitContainer::Tiff, COMPRESSION_SGILOG, 0, "TIFF, SGI LogL", kWriteAsTiff},
+    {KIT_FMT_TIFF_SGILOG24, KitContainer::Tiff, COMPRESSION_SGILOG24, 0, "TIFF, SGI LogLuv", kWriteAsTiff},
+    {KIT_FMT_TIFF_LERC, KitContainer::Tiff, COMPRESSION_LERC, 0, "TIFF, LERC", kWriteAsTiff},
+    {KIT_FMT_TIFF_JXL, KitContainer::Tiff, 50002, 0, "TIFF, JPEG XL", kWriteAsTiff},
+    {KIT_FMT_JPEG, KitContainer::Jpeg, 0, 444, "JPEG 4:4:4", {KIT_FMT_JPEG, 3, 0}},
+    {KIT_FMT_JPEG_420, KitContainer::Jpeg, 0, 420, "JPEG 4:2:0", {KIT_FMT_JPEG_420, 3, 0}},
+    {KIT_FMT_JPEG_422, KitContainer::Jpeg, 0, 422, "JPEG 4:2:2", {KIT_FMT_JPEG_422, 3, 0}},
+    {KIT_FMT_JP2, KitContainer::Jpeg2000, 0, 0, "JPEG 2000 (JP2)", kWriteAsJ2k},
+    {KIT_FMT_J2K, KitContainer::Jpeg2000, 0, 0, "JPEG 2000 code stream", kWriteAsJ2k},
+    {KIT_FMT_BMP, KitContainer::Bmp, 0, 0, "Windows bitmap", kWriteAsBmp},
+    {KIT_FMT_BMP_RLE, KitContainer::Bmp, 0, 0, "Windows bitmap, run-length", kWriteAsBmp},
+    {KIT_FMT_PNG, KitContainer::Png, 0, 0, "PNG", {KIT_FMT_PNG, 0, 0}},
+    {KIT_FMT_GIF, KitContainer::Gif, 0, 0, "GIF", {KIT_FMT_GIF, 0, 0}},
+    {KIT_FMT_PNM, KitContainer::Pnm, 0, 0, "PNM", {KIT_FMT_PNM, 0, 0}},
 }};
 
 }  // namespace

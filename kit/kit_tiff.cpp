@@ -576,17 +576,22 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
     if (offset == 0 && (options.pageNumber < 1 || size_t(options.pageNumber) > chain.ifdOffsets.size()))
         return KIT_ERR_PAGE_NOT_FOUND;
     if (!SelectPage(tif.get(), chain, options.pageNumber, offset)) return KIT_ERR_FILE_FORMAT;
+    return KitTiffLoadCurrent(tif.get(), bitmap);
+}
+
+int KitTiffLoadCurrent(TIFF* tif, KitBitmap& bitmap) {
+    KitFreeBitmap(bitmap);
     PageLayout l;
-    if (!ReadLayout(tif.get(), l)) return KIT_ERR_FILE_FORMAT;
+    if (!ReadLayout(tif, l)) return KIT_ERR_FILE_FORMAT;
     if (l.width > uint32_t(KIT_MAX_SIDE_PIXELS) || l.height > uint32_t(KIT_MAX_SIDE_PIXELS)) return KIT_ERR_TOO_LARGE;
     if (!TIFFIsCODECConfigured(l.compression)) return KIT_ERR_COMPRESSION;
-    const Decode d = ChooseDecode(tif.get(), l);
+    const Decode d = ChooseDecode(tif, l);
     const int depth = LoadedDepth(d, l);
     KitBitmap bmp;
-    rc = KitAllocBitmap(bmp, int32_t(l.width), int32_t(l.height), depth, false);
+    int rc = KitAllocBitmap(bmp, int32_t(l.width), int32_t(l.height), depth, false);
     if (rc != KIT_SUCCESS) return rc;
-    if (depth <= 8) bmp.palette = PaletteFor(tif.get(), l, depth);
-    rc = d == Decode::Rgba ? LoadRgba(tif.get(), l, bmp) : LoadStrips(tif.get(), l, d, bmp);
+    if (depth <= 8) bmp.palette = PaletteFor(tif, l, depth);
+    rc = d == Decode::Rgba ? LoadRgba(tif, l, bmp) : LoadStrips(tif, l, d, bmp);
     if (rc != KIT_SUCCESS) return rc;
     // Zero the padding at the end of each row so that copies compare equal.
     const size_t used = (size_t(bmp.width) * size_t(depth) + 7) / 8;
@@ -597,8 +602,8 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
         if (rest)
             for (int32_t y = 0; y < bmp.height; ++y) bmp.Row(y)[used - 1] &= uint8_t(0xFF << (8 - rest));
     }
-    bmp.xResolution = KitTiffTagDpi(tif.get(), TIFFTAG_XRESOLUTION);
-    bmp.yResolution = KitTiffTagDpi(tif.get(), TIFFTAG_YRESOLUTION);
+    bmp.xResolution = KitTiffTagDpi(tif, TIFFTAG_XRESOLUTION);
+    bmp.yResolution = KitTiffTagDpi(tif, TIFFTAG_YRESOLUTION);
     bitmap = std::move(bmp);
     return KIT_SUCCESS;
 }

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+struct tiff;
+
 int KitTiffInfo(const std::string& path, KitFileInfo& info, int flags, int32_t pageNumber);
 int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions& options);
+// Loads the page at the current directory of an open libtiff handle as
+// KitTiffLoad does (the bitmap's old content released first).
+int KitTiffLoadCurrent(tiff* tif, KitBitmap& bitmap);
 // Appends one page in format (a TIFF-family code). createBig makes a new file a BigTIFF.
 int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
                   bool createBig);
