@@ -144,7 +144,7 @@ int CEditHistory::ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep
     const bool elsewhere = s.page != current;
     if (elsewhere) {
         const int rc = store.SelectPage(s.page, true);
-        if (rc != 0) return rc;
+        if (rc != PAGE_STORE_OK) return rc;
     }
     CPageImage& page = *store.GetPage();
     r.image = std::make_unique<CPageImage>();

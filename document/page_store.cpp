@@ -6,6 +6,7 @@
 #include "file_replace.h"
 #include "kit_codecs.h"
 #include "kit_formats.h"
+#include "kit_tiff.h"
 #include "kit_tiff_page_reader.h"
 #include "temp_name.h"
 
@@ -27,14 +28,6 @@ bool Exists(const std::string& path) {
 std::string Lower(std::string s) {
     std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return char(std::tolower(c)); });
     return s;
-}
-
-// Creates a fresh empty temporary file for the kit to append pages to.
-bool NewTempFile(IPageStoreHost& host, std::string& path) {
-    const int fd = CreateTempFile(host.GetTempPath(), host.GetProcessId(), path);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
 }
 
 // Page indices 0 .. count - 1.
@@ -106,18 +99,12 @@ int CPageStore::LoadDocument() {
     if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return PAGE_STORE_UNREADABLE;
     m_nPageCount = m_FileInfo.totalPages;
     m_nFileFormat = ReadFileFormat();
+    // Compressed or not, pages are read from the original until the background
+    // copy is there: a compressed page is replaced by appending it and
+    // relinking the chain, so no document needs decoding into a working copy.
     m_strWorkPath = m_strOriginalPath;
-    // No page of another document is current while this one is converted.
     m_pPage = std::make_unique<CPageImage>();
     m_nCurPage = -1;
-    switch (m_nFileFormat) {
-        case KIT_FMT_TIFF_LZW: case KIT_FMT_TIFF_JPEG_420: case KIT_FMT_TIFF_CCITT_MH:
-        case KIT_FMT_TIFF_CCITT_G3_1D: case KIT_FMT_TIFF_CCITT_G3_2D: case KIT_FMT_TIFF_CCITT_G4:
-            if (ConvertToTiffWorkCopy(m_nPageCount) != PAGE_STORE_OK) return PAGE_STORE_UNREADABLE;
-            break;
-        default:
-            break;
-    }
     return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
@@ -262,17 +249,27 @@ CPageReader CPageStore::OpenPageReader() const { return CPageReader(m_strWorkPat
 
 int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     KitFileInfo info;
-    if (KitGetFileInfo(m_strWorkPath, info, 0) < 0) return PAGE_STORE_PAGE_NOT_WRITTEN;
+    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_PAGE_NOT_WRITTEN;
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
     options.pageNumber = index + 1;
     options.flags = KIT_SAVE_REPLACE;
     int format = info.format, quality = 0;
-    GetSaveParams(format, quality);
+    GetWriteBack(bitmap, format, quality);
     const KitFormatEntry* entry = KitFindFormat(info.format);
     const int bits = entry && entry->writeBack.bitsPerPixel ? entry->writeBack.bitsPerPixel : bitmap.bitsPerPixel;
     const int rc = KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options);
     return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_NOT_WRITTEN;
+}
+
+void CPageStore::GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor) {
+    GetSaveParams(format, qualityFactor);
+    // A page whose depth the document's scheme cannot hold (a fax page turned
+    // to colour) is kept without loss.
+    if (KitIsTiffFamily(format) && !KitTiffCanHold(format, bitmap)) {
+        format = KIT_FMT_TIFF_LZW;
+        qualityFactor = 0;
+    }
 }
 
 void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
@@ -284,20 +281,6 @@ void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
     format = entry->writeBack.code;
     qualityFactor = entry->writeBack.qualityFactor;
     if (entry->container == KitContainer::Jpeg2000) KitSetJ2kOptions(KIT_J2K_RATIO_FROM_FACTOR);
-}
-
-int CPageStore::ConvertToTiffWorkCopy(int count) {
-    std::string target;
-    if (!NewTempFile(m_host, target)) return PAGE_STORE_FAILED;
-    m_strWorkPath = m_strOriginalPath;
-    if (AppendPages(target, FirstPages(count), m_strWorkPath, KIT_FMT_TIFF) != PAGE_STORE_OK) {
-        // A working copy missing pages would lose them at the next save.
-        unlink(target.c_str());
-        return PAGE_STORE_FAILED;
-    }
-    m_strWorkPath = target;
-    m_host.SetWorkCopyReady();
-    return PAGE_STORE_OK;
 }
 
 void CPageStore::ReplaceWorkFile(const std::string& newPath) {
@@ -350,10 +333,10 @@ int CPageStore::AppendPages(const std::string& path, const std::vector<int>& pag
         if (!PageInfo(infoFile, index, info)) return PAGE_STORE_PAGE_UNREADABLE;
         const bool inMemory = index == m_nCurPage && m_pPage && m_pPage->HasBitmap();
         if (!inMemory && reader.ReadPage(index, read) != PAGE_STORE_OK) return PAGE_STORE_PAGE_UNREADABLE;
+        const KitBitmap& page = inMemory ? *m_pPage->GetBitmap() : read;
         int written = format == kEachPagesFormat ? info.format : format, quality = 0;
-        GetSaveParams(written, quality);
-        if (KitSavePage(path, inMemory ? *m_pPage->GetBitmap() : read, written, info.bitsPerPixel, quality,
-                        KIT_SAVE_APPEND) != KIT_SUCCESS)
+        GetWriteBack(page, written, quality);
+        if (KitSavePage(path, page, written, page.bitsPerPixel, quality, KIT_SAVE_APPEND) != KIT_SUCCESS)
             return PAGE_STORE_PAGE_NOT_WRITTEN;
     }
     return PAGE_STORE_OK;
@@ -368,17 +351,22 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
         m_pPage->SetModified(false);
 
     std::string temporary;
-    if (!NewTempFile(m_host, temporary)) return PAGE_STORE_FAILED;
+    const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), temporary);
+    if (fd < 0) return PAGE_STORE_FAILED;
     bool written = true;
-    if (m_nPageCount == 1) {
+    if (KitIsTiffFile(m_strWorkPath)) {
+        // Every page as stored: untouched pages keep their bytes, edited ones
+        // the scheme they were written back in.
+        written = KitCopyTiffPages(m_strWorkPath, FirstPages(m_nPageCount), fd) == KIT_SUCCESS && fsync(fd) == 0;
+        close(fd);
+    } else if (m_nPageCount == 1) {
+        close(fd);
         int outFormat = format, quality = 0;
         GetSaveParams(outFormat, quality);
         written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
     } else {
-        // Every TIFF-family working file keeps all of its pages (not only code
-        // 3); any other holds the one page.
-        const std::vector<int> pages = KitIsTiffFamily(format) ? FirstPages(m_nPageCount) : std::vector<int>{index};
-        written = AppendPages(temporary, pages, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
+        close(fd);
+        written = AppendPages(temporary, {index}, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
     if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
         unlink(temporary.c_str());

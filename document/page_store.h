@@ -98,7 +98,9 @@ public:
     CPageReader OpenPageReader() const;
     int WritePage(int index, const KitBitmap& bitmap);  // OK or PAGE_NOT_WRITTEN
     static void GetSaveParams(int& format, int& qualityFactor);
-    int ConvertToTiffWorkCopy(int count);    // OK or FAILED
+    // GetSaveParams for a page of bitmap's shape: a TIFF scheme that cannot
+    // hold it (CCITT for a grey page, JPEG for a bilevel one) gives LZW.
+    static void GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor);
     int ApplyPageOrder(const std::vector<int>& order);  // OK or FAILED
     // Append to path every page (each in its own format as the source file
     // gives it), one page as TIFF, or the first count pages as TIFF: OK or the

@@ -377,20 +377,39 @@ void SetColormap(TIFF* tif, const KitBitmap& b, const WriteShape& s) {
 
 int WriteStrips(TIFF* tif, const KitBitmap& b, const WriteShape& s, uint32_t rowsPerStrip);
 
-// Sets the tags of a new page and writes its strips; the caller writes the directory.
-int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) {
-    const KitFormatEntry* fmt = KitFindFormat(format);
+// Whether a page of b's shape can be written in format: KIT_SUCCESS, or why not.
+int CheckTiffScheme(const KitBitmap& b, const KitFormatEntry* fmt) {
     if (!fmt || fmt->container != KitContainer::Tiff) return KIT_ERR_INVALID_PARAMETER;
     if (!b.IsAllocated() || KitCheckShape(b.width, b.height, b.bitsPerPixel) != KIT_SUCCESS)
         return KIT_ERR_INVALID_PARAMETER;
     const uint16_t compression = fmt->tiffCompression;
     if (!TIFFIsCODECConfigured(compression)) return KIT_ERR_COMPRESSION;
-    WriteShape s = ShapeFor(b);
-    const bool ccitt = IsCcitt(compression);
+    const WriteShape s = ShapeFor(b);
     const bool jpeg = compression == COMPRESSION_JPEG;
-    if (ccitt && (b.bitsPerPixel != 1 || s.photometric == PHOTOMETRIC_PALETTE)) return KIT_ERR_BITS_PER_PIXEL;
+    if (IsCcitt(compression) && (b.bitsPerPixel != 1 || s.photometric == PHOTOMETRIC_PALETTE))
+        return KIT_ERR_BITS_PER_PIXEL;
     if (jpeg && !(s.spp == 3 || (s.bps == 8 && s.photometric != PHOTOMETRIC_PALETTE))) return KIT_ERR_BITS_PER_PIXEL;
     if (jpeg && s.photometric == PHOTOMETRIC_MINISWHITE) return KIT_ERR_BITS_PER_PIXEL;
+    return KIT_SUCCESS;
+}
+
+// Horizontal differencing helps the dictionary and deflate coders on grey and
+// colour rows; it means nothing for bilevel or palette pages.
+bool TakesPredictor(uint16_t compression, const WriteShape& s) {
+    const bool coder = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+                       compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ZSTD ||
+                       compression == COMPRESSION_LZMA;
+    return coder && s.bps == 8 && s.photometric != PHOTOMETRIC_PALETTE;
+}
+
+// Sets the tags of a new page and writes its strips; the caller writes the directory.
+int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) {
+    const KitFormatEntry* fmt = KitFindFormat(format);
+    const int check = CheckTiffScheme(b, fmt);
+    if (check != KIT_SUCCESS) return check;
+    const uint16_t compression = fmt->tiffCompression;
+    WriteShape s = ShapeFor(b);
+    const bool jpeg = compression == COMPRESSION_JPEG;
 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(b.width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(b.height));
@@ -412,6 +431,7 @@ int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) 
         if (s.spp == 3) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
     if (format == KIT_FMT_TIFF_CCITT_G3_2D) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_2DENCODING));
+    if (TakesPredictor(compression, s)) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     SetColormap(tif, b, s);
     SetResolution(tif, b);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, RowsPerStrip(b, s, compression));
@@ -662,6 +682,10 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     if (relink.get() < 0) return KIT_ERR_WRITE;
     if (!KitTiffMoveLastInto(relink.get(), pageNumber - 1)) return KIT_ERR_WRITE;
     return fdatasync(relink.get()) == 0 ? KIT_SUCCESS : KIT_ERR_WRITE;
+}
+
+bool KitTiffCanHold(int format, const KitBitmap& bitmap) {
+    return CheckTiffScheme(bitmap, KitFindFormat(format)) == KIT_SUCCESS;
 }
 
 int KitTiffDelete(const std::string& path, int32_t pageNumber) {

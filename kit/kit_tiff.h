@@ -25,6 +25,9 @@ int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, 
 int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
                    int32_t pageNumber);
 int KitTiffDelete(const std::string& path, int32_t pageNumber);
+// Whether the TIFF code format can store bitmap as it is (CCITT holds only
+// bilevel pages, JPEG only grey and colour ones).
+bool KitTiffCanHold(int format, const KitBitmap& bitmap);
 // Writes the pages listed (0-based) of source compactly to targetFd (empty);
 // classic TIFF whenever the result fits, else BigTIFF.
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd);

@@ -139,10 +139,10 @@ bool CThumbnailView::RenderItems(const std::vector<int>& items) {
     CPageStore* store = GetPageStore();
     std::vector<wxImage> pictures;
     const std::vector<int> results = store ? RenderPageThumbnails(*store, pages, pictures)
-                                           : std::vector<int>(pages.size(), -4);
+                                           : std::vector<int>(pages.size(), THUMB_NOT_RENDERED);
     bool rendered = valid.size() == items.size();
     for (size_t i = 0; i < valid.size(); ++i) {
-        if (results[i] == 0) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
+        if (results[i] == THUMB_RENDERED) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
         else rendered = false;
     }
     if (!rendered) ReportRenderFailure();

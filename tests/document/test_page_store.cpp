@@ -8,6 +8,7 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <functional>
 #include <thread>
@@ -106,49 +107,111 @@ TEST_F(StoreFixture, LoadsEveryPageOfAMixedDocument) {
     EXPECT_FALSE(store.IsModified());
 }
 
-TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
-    struct Case { int code; int bpp; bool converted; };
+// The stored strips of page index of a TIFF file, as bytes, and the page's
+// compression tag; empty and 0 when the page cannot be read.
+struct StoredPage {
+    std::vector<std::vector<uint8_t>> strips;
+    uint16_t compression = 0;
+    uint16_t predictor = 0;
+};
+
+StoredPage ReadStoredPage(const std::string& path, int index) {
+    StoredPage page;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return page;
+    if (TIFFSetDirectory(tif, tdir_t(index))) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &page.predictor);
+        for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip) {
+            std::vector<uint8_t> bytes(size_t(TIFFRawStripSize(tif, strip)));
+            TIFFReadRawStrip(tif, strip, bytes.data(), tmsize_t(bytes.size()));
+            page.strips.push_back(std::move(bytes));
+        }
+    }
+    TIFFClose(tif);
+    return page;
+}
+
+TEST(CompressedDocuments, OpenFromTheOriginalAndKeepTheirSchemeThroughWriteBackAndSave) {
+    struct Case {
+        int code, bpp, editedBpp;
+        uint16_t writtenCompression;  // of the edited page
+        bool lossless;
+    };
     const Case cases[] = {
-        {KIT_FMT_TIFF_LZW, 24, true},        {KIT_FMT_TIFF_JPEG_420, 24, true},
-        {KIT_FMT_TIFF_CCITT_MH, 1, true},    {KIT_FMT_TIFF_CCITT_G3_1D, 1, true},
-        {KIT_FMT_TIFF_CCITT_G3_2D, 1, true}, {KIT_FMT_TIFF_CCITT_G4, 1, true},
-        {KIT_FMT_TIFF_PACKBITS, 8, false},   {KIT_FMT_TIFF, 8, false},
+        {KIT_FMT_TIFF_CCITT_G4, 1, 1, COMPRESSION_CCITTFAX4, true},
+        {KIT_FMT_TIFF_CCITT_G3_2D, 1, 1, COMPRESSION_CCITTFAX3, true},
+        {KIT_FMT_TIFF_CCITT_G3_1D, 1, 1, COMPRESSION_CCITTFAX3, true},
+        {KIT_FMT_TIFF_CCITT_MH, 1, 1, COMPRESSION_CCITTRLE, true},
+        {KIT_FMT_TIFF_LZW, 24, 24, COMPRESSION_LZW, true},
+        {KIT_FMT_TIFF_DEFLATE, 8, 8, COMPRESSION_ADOBE_DEFLATE, true},
+        {KIT_FMT_TIFF_PACKBITS, 8, 8, COMPRESSION_PACKBITS, true},
+        {KIT_FMT_TIFF_JPEG_420, 24, 24, COMPRESSION_JPEG, false},
+        {KIT_FMT_TIFF, 8, 8, COMPRESSION_NONE, true},
+        // A depth the scheme cannot hold is kept without loss.
+        {KIT_FMT_TIFF_CCITT_G4, 1, 24, COMPRESSION_LZW, true},
+        {KIT_FMT_TIFF_JPEG_420, 24, 1, COMPRESSION_LZW, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(testing::Message() << c.code << " edited to " << c.editedBpp << " bits");
         TestDir d, t;
         TestHost h(t.path());
         CPageStore s(h);
         const std::string doc = d.File("doc.tif");
         std::vector<KitBitmapPtr> pages;
-        for (uint32_t i = 1; i <= 2; ++i) {
+        for (uint32_t i = 1; i <= 3; ++i) {
             pages.push_back(MakePatternPage(64, 48, c.bpp, 300, i));
             ASSERT_EQ(KitSavePage(doc, *pages.back(), c.code, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
         }
-        const std::string before = ReadFileBytes(doc);
+        const std::string original = ReadFileBytes(doc);
+        const std::string before = d.File("before.tif");
+        WriteFileBytes(before, original);
         s.SetOriginalPath(doc);
         ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
         EXPECT_EQ(s.GetFileFormat(), c.code);
-        EXPECT_EQ(s.GetPageCount(), 2);
-        EXPECT_EQ(s.GetWorkPath() != doc, c.converted);
-        EXPECT_EQ(h.workCopyReady, c.converted ? 1 : 0);
-        if (c.converted) {
-            std::string text;
-            ASSERT_EQ(RunCommand("tiffinfo '" + s.GetWorkPath() + "' 2>&1", &text), 0);
-            int uncompressed = 0;
-            for (size_t at = text.find("Compression Scheme: None"); at != std::string::npos;
-                 at = text.find("Compression Scheme: None", at + 1))
-                ++uncompressed;
-            EXPECT_EQ(uncompressed, 2) << text;
-            EXPECT_EQ(text.find("CCITT"), std::string::npos);
-            EXPECT_EQ(s.GetWorkPath().rfind(t.path() + "/4321ORVELIE", 0), 0u);
-        }
-        if (c.code != KIT_FMT_TIFF_JPEG_420)
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(s.SelectPage(i, false), PAGE_STORE_OK);
-                EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *pages[size_t(i)]));
+        // Nothing decoded at open: page 0 comes from the document itself.
+        EXPECT_EQ(s.GetWorkPath(), doc);
+        EXPECT_EQ(h.workCopyReady, 0);
+        // The background copy, as the application makes it.
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, original);
+        s.SetWorkPath(work);
+
+        const KitBitmapPtr edited = MakePatternPage(64, 48, c.editedBpp, 300, 77);
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        s.GetPage()->Attach(std::make_unique<KitBitmap>(CopyOf(*edited)));
+        s.GetPage()->SetModified(true);
+        ASSERT_EQ(s.SelectPage(0, false), PAGE_STORE_OK);
+        EXPECT_EQ(ReadFileBytes(doc), original);
+
+        for (const std::string& file : {work, std::string()}) {
+            if (file.empty()) {
+                ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
             }
-        EXPECT_EQ(ReadFileBytes(doc), before);
+            const std::string& checked = file.empty() ? doc : work;
+            SCOPED_TRACE(file.empty() ? "saved document" : "working file");
+            // Untouched pages keep the original's stored bytes.
+            for (const int untouched : {0, 2}) {
+                const StoredPage stored = ReadStoredPage(checked, untouched);
+                EXPECT_FALSE(stored.strips.empty());
+                EXPECT_EQ(stored.strips, ReadStoredPage(before, untouched).strips);
+            }
+            const StoredPage page = ReadStoredPage(checked, 1);
+            EXPECT_EQ(page.compression, c.writtenCompression);
+            if (c.writtenCompression == COMPRESSION_LZW && c.editedBpp == 24) {
+                EXPECT_EQ(page.predictor, PREDICTOR_HORIZONTAL);
+            }
+            CPageStore reader(h);
+            reader.SetOriginalPath(checked);
+            ASSERT_EQ(reader.LoadDocument(), PAGE_STORE_OK);
+            EXPECT_EQ(reader.GetPageCount(), 3);
+            const auto written = reader.GetPageCopy(1);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->GetBitsPerPixel(), c.editedBpp);
+            if (c.lossless) {
+                EXPECT_TRUE(SamePixels(*written->GetBitmap(), *edited));
+            }
+        }
     }
 }
 
@@ -478,11 +541,12 @@ TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
     EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_NO_DOCUMENT);
 }
 
-TEST(SaveParams, EveryCodeIsWrittenBackInItsFamilysCodeAndQuality) {
+TEST(SaveParams, EveryCodeIsWrittenBackInItsOwnSchemeWhereTheKitCanWriteIt) {
     struct Case { int code, written, quality; };
     const Case cases[] = {
-        {KIT_FMT_TIFF, KIT_FMT_TIFF, 2},         {KIT_FMT_TIFF_CCITT_G4, KIT_FMT_TIFF, 2},
-        {KIT_FMT_TIFF_JPEG_422, KIT_FMT_TIFF, 2}, {KIT_FMT_TIFF_JXL, KIT_FMT_TIFF, 2},
+        {KIT_FMT_TIFF, KIT_FMT_TIFF, 2},                    {KIT_FMT_TIFF_CCITT_G4, KIT_FMT_TIFF_CCITT_G4, 0},
+        {KIT_FMT_TIFF_JPEG_422, KIT_FMT_TIFF_JPEG_422, 0},  {KIT_FMT_TIFF_JXL, KIT_FMT_TIFF_LZW, 0},
+        {KIT_FMT_TIFF_THUNDERSCAN, KIT_FMT_TIFF_LZW, 0},
         {KIT_FMT_JPEG, KIT_FMT_JPEG, 3},         {KIT_FMT_JPEG_420, KIT_FMT_JPEG_420, 3},
         {KIT_FMT_BMP, KIT_FMT_BMP, 2},           {KIT_FMT_BMP_RLE, KIT_FMT_BMP, 2},
         {KIT_FMT_JP2, KIT_FMT_J2K, 50},          {KIT_FMT_J2K, KIT_FMT_J2K, 50},
