@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "kit_codecs.h"
 #include "kit_file.h"
+#include "kit_tiff.h"
 #include "temp_name.h"
 #include "unique_fd.h"
 
@@ -17,7 +18,9 @@
 namespace {
 
 bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode) {
-    if (mode == ReplaceMode::CompactTiffPages && KitIsTiffFile(in)) {
+    // A file without dead space is copied as bytes (shared extents where the
+    // file system offers them): the same pages, at a fraction of the cost.
+    if (mode == ReplaceMode::CompactTiffPages && KitIsTiffFile(in) && !KitTiffIsCompact(in)) {
         KitFileInfo info;
         if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) < 0) return false;
         std::vector<int> pages(size_t(info.totalPages));

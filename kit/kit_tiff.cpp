@@ -700,6 +700,14 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber) {
     return KIT_SUCCESS;
 }
 
+bool KitTiffIsCompact(int fd) {
+    KitTiffChain chain;
+    uint64_t live = 0;
+    if (!KitTiffReadChain(fd, chain) || chain.bigTiff || !KitTiffLiveBytes(fd, live)) return false;
+    // Word alignment of the pieces; a replaced page leaves its whole size behind.
+    return chain.fileSize <= live + 2 * (chain.ifdOffsets.size() + 1) * 4;
+}
+
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd) {
     UniqueFd src(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (src.get() < 0) return KIT_ERR_FILE_NOT_FOUND;

@@ -30,4 +30,7 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber);
 bool KitTiffCanHold(int format, const KitBitmap& bitmap);
 // Writes the pages listed (0-based) of source compactly to targetFd (empty);
 // classic TIFF whenever the result fits, else BigTIFF.
+// Whether the classic TIFF open on fd holds its pages with no space left over
+// from replaced or removed pages, so that a byte copy equals a compacted one.
+bool KitTiffIsCompact(int fd);
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd);

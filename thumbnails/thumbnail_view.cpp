@@ -215,9 +215,9 @@ void CThumbnailView::RefreshPageThumbnail(int page) {
 }
 
 void CThumbnailView::RefreshAllThumbnails() {
-    std::vector<int> items(size_t(std::max(m_nPageCount, 0)));
-    for (int i = 0; i < m_nPageCount; ++i) items[size_t(i)] = i;
-    if (!items.empty()) RenderItems(items);
+    // At idle time, those in view first: a save must not wait for pages to
+    // be decoded again.
+    m_pending.assign(size_t(std::max(m_nPageCount, 0)), true);
     Refresh();
 }
 

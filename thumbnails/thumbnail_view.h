@@ -28,7 +28,8 @@ public:
     void RebuildThumbnails();
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
-    // Re-renders every picture in one batch (after a save burnt edits into pages).
+    // Re-renders every picture (after a save burnt edits into pages) at idle
+    // time, those in view first.
     void RefreshAllThumbnails();
     int GetThumbPageCount() const;
 

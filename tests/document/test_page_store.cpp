@@ -583,3 +583,45 @@ TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
     EXPECT_EQ(path, dir.File("1234ORVELIE3"));
     EXPECT_FALSE(Exists(dir.File("elsewhere")));
 }
+
+TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithDeadSpace) {
+    struct Case {
+        int code;
+        bool sameShape;  // the edit keeps the page's size: in place when uncompressed
+        bool byteCopy;
+    };
+    const Case cases[] = {
+        {KIT_FMT_TIFF, true, true},            // overwritten in place: nothing left over
+        {KIT_FMT_TIFF, false, false},          // appended: the old page's space is dropped
+        {KIT_FMT_TIFF_CCITT_G4, true, false},  // compressed pages are always appended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << (c.sameShape ? " same shape" : " new shape"));
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File("doc.tif");
+        for (uint32_t i = 1; i <= 3; ++i)
+            ASSERT_EQ(KitSavePage(doc, *MakePatternPage(96, 64, 1, 300, i), c.code, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, ReadFileBytes(doc));
+        s.SetWorkPath(work);
+        s.GetPage()->Attach(MakePatternPage(96, c.sameShape ? 64 : 80, 1, 300, 9));
+        s.GetPage()->SetModified(true);
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        const std::string working = ReadFileBytes(work);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
+        const std::string saved = ReadFileBytes(doc);
+        EXPECT_EQ(saved == working, c.byteCopy);
+        if (!c.byteCopy) {
+            EXPECT_LT(saved.size(), working.size());
+        }
+        CPageStore reader(h);
+        reader.SetOriginalPath(doc);
+        ASSERT_EQ(reader.LoadDocument(), PAGE_STORE_OK);
+        EXPECT_EQ(reader.GetPageCount(), 3);
+        EXPECT_EQ(reader.GetPage()->GetBitmap()->height, c.sameShape ? 64 : 80);
+    }
+}
