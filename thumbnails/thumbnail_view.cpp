@@ -196,7 +196,8 @@ void CThumbnailView::RenderPendingThumbnails() {
 
 void CThumbnailView::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (!HasPendingThumbnails()) return;
+    // Until the page is on the screen the pictures wait; the paint brings the next idle time.
+    if (!HasPendingThumbnails() || !m_host.IsPageShown()) return;
     RenderVisibleItems();
     const wxStopWatch watch;
     for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; i += IDLE_BATCH_ITEMS)
