@@ -106,7 +106,7 @@ void CThumbnailView::OnInitialUpdate() {
     ResetItems(GetThumbPageCount());
     if (m_nPageCount > 0)
         SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    RenderVisibleItems();
+    // The pictures follow at idle time, once the page is on the screen.
     Refresh();
 }
 

@@ -21,8 +21,8 @@ class CThumbnailView : public CThumbnailPaneBase, public IPageOrderListener {
 public:
     CThumbnailView(wxWindow* parent, IThumbnailHost& host);
 
-    // Full build for a newly opened document: item 0 selected and focused;
-    // from now on the pane follows the document's page order.
+    // Full build for a newly opened document: item 0 selected and focused,
+    // pictures at idle time; from now on the pane follows the document's page order.
     void OnInitialUpdate();
     // Rebuilds every item in the display order; nothing selected.
     void RebuildThumbnails();

@@ -49,11 +49,18 @@ double MsSinceProcessStart() {
 // clock starts with that process.
 // Process start to the first paint of page 0, less the time this process
 // spent writing the document it opens.
+// The clock is read in the paint itself: what idle time does after it (the
+// thumbnails) is not part of the figure.
 double FirstPaintMs(const std::string& doc, double writingMs) {
     EditorSession s;
-    if (!s.Open(doc)) return -1;
-    if (!s.RunUntil([&] { return s.View() && s.View()->GetPaintCount() > 0; }, 120000)) return -1;
-    return MsSinceProcessStart() - writingMs;
+    if (!s.Open(doc) || !s.View() || !s.View()->GetCanvas()) return -1;
+    double paintedMs = -1;
+    s.View()->GetCanvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (paintedMs < 0) paintedMs = MsSinceProcessStart();
+        event.Skip();
+    });
+    if (!s.RunUntil([&] { return paintedMs >= 0; }, 120000)) return -1;
+    return paintedMs - writingMs;
 }
 
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_1_ms"}), [] {
