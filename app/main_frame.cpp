@@ -363,6 +363,11 @@ void CMainFrame::GoToPage(int page) {
     if (CORVELImageEditorView* view = GetImageView()) view->GoToPage(page);
 }
 
+bool CMainFrame::IsPageShown() {
+    CORVELImageEditorView* view = GetImageView();
+    return view && view->GetPaintCount() > 0;
+}
+
 void CMainFrame::HideSelection() {
     if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
 }

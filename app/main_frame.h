@@ -93,6 +93,7 @@ public:
     CPageStore* GetPageStore() override;
     CPageOrder* GetPageOrder() override;
     void GoToPage(int page) override;
+    bool IsPageShown() override;
     void HideSelection() override;
     int GetThumbTargetPage() override;
     void SetThumbTargetPage(int position) override;

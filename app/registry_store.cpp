@@ -1,8 +1,9 @@
-// Registry store: parsing and writing the .reg text, the lock, the atomic replace.
+// Registry store: parsing and writing the .reg text, the lock, each write an atomic replace.
 // A store file that cannot be parsed is never overwritten: the first write after
 // it moves it aside as <file>.bad (or .bad.1, .bad.2, ...) and starts a new store.
 #include "registry_store.h"
 
+#include "atomic_file.h"
 #include "little_endian.h"
 #include "unique_fd.h"
 #include "utf16_text.h"
@@ -323,11 +324,6 @@ private:
     bool m_locked = false;
 };
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-}
-
 bool MakeFolders(const std::string& folder) {
     struct stat st;
     if (::stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
@@ -369,33 +365,6 @@ RegStoreResult LoadDocument(const std::string& path, Document& doc) {
     return ParseDocument(std::move(text), doc) ? RegStoreResult::Ok : RegStoreResult::Corrupt;
 }
 
-bool WriteAll(int fd, const std::string& bytes) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += size_t(n);
-    }
-    return true;
-}
-
-// Temporary file beside the store, flushed to disk, then renamed over it.
-bool ReplaceAtomically(const std::string& path, const std::string& bytes) {
-    std::string tmpl = path + ".XXXXXX";
-    UniqueFd fd(::mkostemp(tmpl.data(), O_CLOEXEC));
-    if (fd.get() < 0) return false;
-    const bool written = WriteAll(fd.get(), bytes) && ::fsync(fd.get()) == 0;
-    const bool closed = ::close(fd.release()) == 0;
-    if (!written || !closed || ::rename(tmpl.c_str(), path.c_str()) != 0) {
-        ::unlink(tmpl.c_str());
-        return false;
-    }
-    UniqueFd folder(::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (folder.get() >= 0) ::fsync(folder.get());
-    return true;
-}
-
 // Moves an unreadable store aside under the first free name <path>.bad, .bad.1, ...
 bool SetAside(const std::string& path) {
     for (int n = 0; n < 1000; ++n) {
@@ -421,7 +390,9 @@ RegStoreResult Modify(const std::string& path, const std::function<RegStoreResul
     const RegStoreResult changed = change(doc);
     if (changed != RegStoreResult::Ok) return changed;
     if (loaded == RegStoreResult::Corrupt && !SetAside(path)) return RegStoreResult::WriteFailed;
-    return ReplaceAtomically(path, FormatDocument(doc)) ? RegStoreResult::Ok : RegStoreResult::WriteFailed;
+    const std::string bytes = FormatDocument(doc);
+    return WriteFileAtomically(path, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); })
+               ? RegStoreResult::Ok : RegStoreResult::WriteFailed;
 }
 
 }  // namespace

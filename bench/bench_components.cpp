@@ -2,9 +2,13 @@
 // grey) drawn at known skews: residual skew after the deskew library and
 // after ImageMagick's -deskew (both measured by the same independent
 // projection-profile search), their time ratio, turns of pages without text
-// lines, and the PDF plug-in against tiff2pdf on a 20-page G4 document.
+// lines; on real scans turned across the range: the share straightened to
+// within half a degree, the share of straight and lineless pages left as they
+// were, and the time against ImageMagick; and the PDF plug-in against
+// tiff2pdf on a 20-page G4 document.
 #include "figure.h"
 
+#include "../tests/components/real_scans.h"
 #include "../tests/components/synthetic_pages.h"
 #include "kit_color.h"
 #include "kit_file.h"
@@ -15,7 +19,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -44,14 +47,6 @@ std::string ImageMagickConvert() {
 bool ToMeasurable(KitBitmap& page) {
     if ((page.bitsPerPixel == 1 || page.bitsPerPixel == 8) && KitIsGray(page)) return true;
     return KitConvertToGray8(page) == KIT_SUCCESS;
-}
-
-bool SamePageBytes(const KitBitmap& a, const KitBitmap& b) {
-    if (a.width != b.width || a.height != b.height || a.bitsPerPixel != b.bitsPerPixel) return false;
-    const size_t used = (size_t(a.width) * size_t(a.bitsPerPixel) + 7) / 8;
-    for (int y = 0; y < a.height; ++y)
-        if (std::memcmp(a.Row(y), b.Row(y), used) != 0) return false;
-    return true;
 }
 
 std::vector<double> MeasureDeskew() {
@@ -92,7 +87,7 @@ std::vector<double> MeasureDeskew() {
             KitBitmapPtr page = synthetic::LinelessPage(kind, bilevel, 17);
             KitBitmap before;
             if (!page || KitCopyBitmap(before, *page) != KIT_SUCCESS) return std::vector<double>{};
-            if (MfAutoDeskewPage(*page) != 0 || !SamePageBytes(before, *page)) ++falseTurns;
+            if (MfAutoDeskewPage(*page) != MF_DESKEW_RESULT_UNCHANGED || !realscans::SamePage(before, *page)) ++falseTurns;
         }
 
     std::vector<double> figures = {sumErr / pages, maxErr};
@@ -101,6 +96,47 @@ std::vector<double> MeasureDeskew() {
         figures.push_back(ourSeconds / imSeconds);
         figures.push_back(falseTurns);
     }
+    return figures;
+}
+
+// Skews of the real scans timed against ImageMagick: one page each side and
+// one near straight is enough for the time, the accuracy takes every skew.
+constexpr double kTimedSkewsDeg[] = {-12.0, 1.0, 8.0};
+
+std::vector<double> MeasureRealDeskew() {
+    using namespace realscans;
+    const TextRun run = RunTextPages();
+    if (!run.unreadable.empty()) return std::vector<double>{};
+    const Tally tally = TallyOf(run);
+
+    int lineless = 0, linelessUntouched = 0;
+    for (const KitBitmapPtr& page : LinelessPages()) {
+        KitBitmap before;
+        if (!page || KitCopyBitmap(before, *page) != KIT_SUCCESS) return std::vector<double>{};
+        ++lineless;
+        linelessUntouched += MfAutoDeskewPage(*page) == MF_DESKEW_RESULT_UNCHANGED && SamePage(before, *page);
+    }
+    std::vector<double> figures = {double(tally.within) / tally.turned,
+                                   double(tally.straightUntouched + linelessUntouched) / (tally.straight + lineless)};
+
+    const std::string convert = ImageMagickConvert();
+    if (convert.empty()) return figures;
+    const std::string in = BenchDir() + "/scan.tif", out = BenchDir() + "/scan-im.tif";
+    double ourSeconds = 0.0, imSeconds = 0.0;
+    for (size_t p = 0; p < std::size(kTextPages); ++p) {
+        const KitBitmapPtr scan = LoadScan(kTextPages[p]);
+        if (!scan) return figures;
+        for (const double skew : kTimedSkewsDeg) {
+            KitBitmapPtr page = Turned(*scan, skew - run.ownSkews[p]);
+            if (!page || KitSavePage(in, *page, KIT_FMT_TIFF, 0, 0, 0) < 0) return figures;
+            ourSeconds += SecondsOf([&] { MfAutoDeskewPage(*page); });
+            const std::string cmd = convert + " '" + in + "' -deskew 40% +repage -depth 8 '" + out + "'";
+            int rc = 0;
+            imSeconds += SecondsOf([&] { rc = std::system(cmd.c_str()); });
+            if (rc != 0) return figures;
+        }
+    }
+    figures.push_back(ourSeconds / imSeconds);
     return figures;
 }
 
@@ -132,4 +168,7 @@ std::vector<double> MeasurePdf() {
 ORVEL_FIGURES(std::vector<std::string>({"deskew_mean_err_deg", "deskew_max_err_deg", "deskew_im_mean_err_deg",
                                         "deskew_vs_imagemagick", "deskew_false_turns"}),
               MeasureDeskew);
+ORVEL_FIGURES(std::vector<std::string>({"deskew_real_within_half_degree", "deskew_real_untouched",
+                                        "deskew_real_ms_vs_imagemagick"}),
+              MeasureRealDeskew);
 ORVEL_FIGURES(std::vector<std::string>({"pdf_size_vs_tiff2pdf", "pdf_time_vs_tiff2pdf"}), MeasurePdf);

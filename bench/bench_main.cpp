@@ -12,13 +12,13 @@
 
 // Runs one measurement in a child process (each may start the editor, which
 // exists once per process) and reads its values back through a pipe.
-static std::vector<double> MeasureInChild(const BenchFigure& fig) {
+std::vector<double> MeasureInChildProcess(const std::function<std::vector<double>()>& measure) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     const pid_t pid = fork();
     if (pid == 0) {
         close(fds[0]);
-        const std::vector<double> values = fig.measure();
+        const std::vector<double> values = measure();
         const ssize_t bytes = ssize_t(values.size() * sizeof(double));
         const bool ok = write(fds[1], values.data(), size_t(bytes)) == bytes;
         close(fds[1]);
@@ -89,7 +89,7 @@ int main(int argc, char** argv) {
         const bool selected = wanted.empty() ||
             std::any_of(fig.names.begin(), fig.names.end(), [&](const std::string& n) { return wanted.count(n) > 0; });
         if (!selected) continue;
-        const std::vector<double> values = MeasureInChild(fig);
+        const std::vector<double> values = MeasureInChildProcess(fig.measure);
         for (size_t i = 0; i < fig.names.size(); ++i) {
             if (i < values.size()) std::printf("figure %s %.4g\n", fig.names[i].c_str(), values[i]);
             else { std::printf("figure %s failed\n", fig.names[i].c_str()); status = 1; }

@@ -108,7 +108,7 @@ ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {
             BenchHost host(temp);
             CPageStore store(host);
             store.SetOriginalPath(doc);
-            if (store.LoadDocument() != 0) std::fprintf(stderr, "load failed\n");
+            if (store.LoadDocument() != PAGE_STORE_OK) std::fprintf(stderr, "load failed\n");
         }
         std::filesystem::remove_all(temp);
     });
@@ -127,9 +127,9 @@ ORVEL_FIGURES(std::vector<std::string>({"visit_200_rss_ratio"}), [] {
         BenchHost host(BenchDir() + "/t-visit");
         CPageStore store(host);
         store.SetOriginalPath(doc);
-        if (store.LoadDocument() != 0) _exit(2);
+        if (store.LoadDocument() != PAGE_STORE_OK) _exit(2);
         for (int i = 0; i < store.GetPageCount(); ++i)
-            if (store.SelectPage(i, false) != 0) _exit(3);
+            if (store.SelectPage(i, false) != PAGE_STORE_OK) _exit(3);
         _exit(0);
     }
     int status = 0;

@@ -21,6 +21,10 @@ struct BenchRegistrar {
     BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure);
 };
 
+// Runs measure in a process of its own (the editor exists once per process)
+// and gives back what it returned; empty when it failed.
+std::vector<double> MeasureInChildProcess(const std::function<std::vector<double>()>& measure);
+
 // Median wall time of fn over runs in milliseconds.
 double MedianMs(int runs, const std::function<void()>& fn);
 

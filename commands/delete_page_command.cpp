@@ -35,7 +35,7 @@ void CDeletePageCommand::Run() {
         m_host.SetPageOperation(false);
         return;
     }
-    if (store->DeletePage(current) != 0) {
+    if (store->DeletePage(current) != PAGE_STORE_OK) {
         history.PopLastStep();
         m_host.SetPageOperation(false);
         ShowMessage(MSG_PAGE_NOT_DELETED, CAPTION_APP, MB_ICONHAND);

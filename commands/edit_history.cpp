@@ -81,6 +81,16 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
     return true;
 }
 
+bool CEditHistory::RecordImageStep(std::unique_ptr<CPageImage> picture, int page) {
+    if (!picture) return false;
+    auto step = std::make_unique<CHistoryStep>();
+    step->page = page;
+    step->kind = STEP_IMAGE;
+    step->image = std::move(picture);
+    PushUndo(std::move(step));
+    return true;
+}
+
 void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
     if (m_undo.size() >= HISTORY_UNDO_LIMIT) m_undo.erase(m_undo.begin(), m_undo.end() - (HISTORY_UNDO_LIMIT - 1));
     m_undo.push_back(std::move(step));
@@ -144,7 +154,7 @@ int CEditHistory::ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep
     const bool elsewhere = s.page != current;
     if (elsewhere) {
         const int rc = store.SelectPage(s.page, true);
-        if (rc != 0) return rc;
+        if (rc != PAGE_STORE_OK) return rc;
     }
     CPageImage& page = *store.GetPage();
     r.image = std::make_unique<CPageImage>();

@@ -116,6 +116,13 @@ public:
     bool RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
                     const std::vector<int>& numbers = {}, std::unique_ptr<IHistoryPayload> payload = nullptr);
 
+    // Records a picture step (STEP_IMAGE) from the copy a command took of the
+    // page before it changed it, taking that copy over. A command that may end
+    // without a change records this way once it knows the page changed, so
+    // that a command that changed nothing leaves the history as it was.
+    // false and nothing recorded without a picture.
+    bool RecordImageStep(std::unique_ptr<CPageImage> picture, int page);
+
     bool CanUndo() const { return !m_undo.empty(); }
     bool CanRedo() const { return !m_redo.empty(); }
 

@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,20 +51,28 @@ void CImageCommands::Run(int minimumDpi, int kitFailureString, const std::functi
         !CheckResolution(image->GetXResolution(),
                          minimumDpi >= SHARPEN_TEXT_MIN_DPI ? ResolutionLimit::Dpi200 : ResolutionLimit::Dpi100))
         return;
-    CEditHistory& history = m_host.GetHistory();
-    history.DiscardRedo();
     // Without its undo step a change could not be taken back: it is not made.
-    if (!history.RecordStep(image, store->GetCurPage(), STEP_IMAGE, nullptr)) {
+    auto before = std::make_unique<CPageImage>();
+    if (!before->CopyFrom(*image)) {
         ShowMessage(MSG_NO_MEMORY, CAPTION_APP, MB_ICONHAND);
         return;
     }
+    const int editCountBefore = image->GetEditCount();
+    if (kitFailureString != 0) m_host.BurnStrokes(image, 0, 0);
+    const int result = operation(*image);
+    // Nothing changed: no undo step, the redo branch and the modified flags
+    // stay as they were. Burning pending strokes resets the edit counter, and
+    // is a change of the page in itself.
+    if (result == PAGE_UNCHANGED && image->GetEditCount() == editCountBefore) return;
+    CEditHistory& history = m_host.GetHistory();
+    history.DiscardRedo();
+    history.RecordImageStep(std::move(before), store->GetCurPage());
     if (kitFailureString != 0) {
-        m_host.BurnStrokes(image, 0, 0);
-        if (operation(*image) <= 0 && kitFailureString != KIT_RESULT_NOT_CHECKED) {
+        if (result <= 0 && kitFailureString != KIT_RESULT_NOT_CHECKED) {
             ShowMessage(kitFailureString, 0, MB_OK);
             history.PopLastStep();
         }
-    } else if (!ReportResult(operation(*image), history)) {
+    } else if (!ReportResult(result, history)) {
         m_host.BurnStrokes(image, 0, 0);
     }
     // A failed operation may have left the page changed too: it is shown as it is.

@@ -1,8 +1,9 @@
 // The one-page image commands: the three rotations, automatic deskew, the
 // document and photo enhancements, the kit filters and the colour depths.
 // Each changes the current page as one undo step on a common skeleton
-// (readiness, selection off, resolution limit, undo step, operation, result,
-// relayout) and drops its step again when the change failed.
+// (readiness, selection off, resolution limit, copy of the page, operation,
+// undo step, result, relayout), drops its step again when the change failed,
+// and records nothing when the operation left the page as it was.
 #pragma once
 
 #include <functional>

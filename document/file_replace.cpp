@@ -1,35 +1,26 @@
-// Atomic file replacement for saves and for rewriting working files.
+// Document file replacement for saves and for rewriting working files, over
+// the platform's atomic replacement, and the plain file copies beneath it.
 #include "file_replace.h"
 
+#include "atomic_file.h"
+#include "kit_codecs.h"
 #include "kit_file.h"
+#include "kit_tiff.h"
 #include "temp_name.h"
+#include "unique_fd.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-bool SyncFolder(const std::string& folder) {
-    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return false;
-    const bool ok = fsync(fd) == 0;
-    close(fd);
-    return ok;
-}
-
-bool IsTiff(int fd) {
-    unsigned char h[4] = {};
-    if (pread(fd, h, 4, 0) != 4) return false;
-    return (h[0] == 'I' && h[1] == 'I' && (h[2] == 42 || h[2] == 43) && h[3] == 0) ||
-           (h[0] == 'M' && h[1] == 'M' && h[2] == 0 && (h[3] == 42 || h[3] == 43));
-}
-
 bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode) {
-    if (mode == ReplaceMode::CompactTiffPages && IsTiff(in)) {
+    // A file without dead space is copied as bytes (shared extents where the
+    // file system offers them): the same pages, at a fraction of the cost.
+    if (mode == ReplaceMode::CompactTiffPages && KitIsTiffFile(in) && !KitTiffIsCompact(in)) {
         KitFileInfo info;
         if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) < 0) return false;
         std::vector<int> pages(size_t(info.totalPages));
@@ -59,12 +50,7 @@ bool CopyFileContent(int in, int out) {
             if (errno == EINTR) continue;
             return false;
         }
-        for (ssize_t done = 0; done < n;) {
-            const ssize_t w = write(out, buf + done, size_t(n - done));
-            if (w < 0 && errno == EINTR) continue;
-            if (w <= 0) return false;
-            done += w;
-        }
+        if (!WriteAll(out, buf, size_t(n))) return false;
     }
 }
 
@@ -77,36 +63,16 @@ bool CopyFileToNew(const std::string& source, int out, const std::string& outPat
     return ok;
 }
 
-std::string FolderOf(const std::string& path) {
-    const size_t slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
 bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
                            int processId) {
-    const int in = open(source.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0) return false;
-    const std::string folder = FolderOf(target);
-    std::string temporary;
-    const int out = CreateTempFile(folder, processId, temporary);
-    if (out < 0) {
-        close(in);
-        return false;
-    }
-    struct stat st;
-    // The saved file keeps the permissions the document had.
-    if (stat(target.c_str(), &st) == 0) fchmod(out, st.st_mode & 07777);
-    bool ok = WriteContent(source, in, out, mode) && fsync(out) == 0;
-    close(in);
-    ok = close(out) == 0 && ok;
-    ok = ok && rename(temporary.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        unlink(temporary.c_str());
-        return false;
-    }
-    SyncFolder(folder);
-    return true;
+    const UniqueFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (in.get() < 0) return false;
+    // The temporary beside the document takes the program's temporary-file name.
+    return WriteFileAtomically(
+        target, [&](int out) { return WriteContent(source, in.get(), out, mode); },
+        [processId](const std::string& replaced, std::string& path) {
+            return CreateTempFile(FolderOf(replaced), processId, path);
+        });
 }
 
 bool MoveFileOver(const std::string& temporary, const std::string& target, int processId) {

@@ -1,6 +1,6 @@
-// Replacing a file so that a crash at any moment leaves either the old or the
-// new content: the new content is written beside the target under a fresh
-// exclusive name, flushed, renamed over the target and the folder flushed.
+// Replacing a document file so that a crash at any moment leaves either the old
+// or the new content, by the platform's atomic replacement (atomic_file.h):
+// the content copied byte for byte or as compacted TIFF pages.
 #pragma once
 
 #include <string>
@@ -28,6 +28,3 @@ bool CopyFileContent(int in, int out);
 // Copies the file source into out, a newly created empty file named outPath,
 // and closes out (ownership passes here). On failure outPath is removed.
 bool CopyFileToNew(const std::string& source, int out, const std::string& outPath);
-
-// Folder part of a path ("." when it has none).
-std::string FolderOf(const std::string& path);

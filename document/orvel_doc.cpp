@@ -33,7 +33,7 @@ bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
     if (!s_pHost) return false;
     auto store = std::make_unique<CPageStore>(*s_pHost);
     store->SetOriginalPath(path.utf8_string());
-    if (store->LoadDocument() != 0) return false;
+    if (store->LoadDocument() != PAGE_STORE_OK) return false;
     m_pPageStore = std::move(store);
     m_pageOrder.Reset(m_pPageStore->GetPageCount());
     SetFilename(path, true);

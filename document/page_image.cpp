@@ -194,6 +194,7 @@ int CPageImage::Resize(int width, int height, int resolution) {
 }
 
 int CPageImage::Rotate(int angleHundredths) {
+    if (m_pBitmap && angleHundredths % 36000 == 0) return PAGE_UNCHANGED;
     return Guarded([&] {
         if (!m_pBitmap) return -13;
         const KitRgbQuad lightGrey{221, 221, 221, 0};

@@ -18,6 +18,12 @@ struct CFitRect {
     int height = 0;
 };
 
+// Result of an operation that found nothing to change (a deskew without a
+// confident skew or of a straight page, a turn by a whole number of turns):
+// the page is exactly as it was, its modified flag too. Callers that do not
+// look for it see a success that changed nothing.
+inline constexpr int PAGE_UNCHANGED = 2;
+
 // The page's size on screen at 100 %, in screen pixels (floats, not truncated).
 struct CDisplaySize {
     float cx = 0.0f;
@@ -79,7 +85,7 @@ public:
 
     // Geometry: 1 on success.
     int Resize(int width, int height, int resolution);  // -9
-    int Rotate(int angleHundredths);                    // -13, clockwise positive
+    int Rotate(int angleHundredths);                    // -13, clockwise positive; PAGE_UNCHANGED by whole turns
     int Crop(const KitRect& rect);                      // -23
 
     // Image processing: 1 on success (tone operations 0).
@@ -96,7 +102,9 @@ public:
     int GetToneValue() const;       // the tone dialog's v: estimated gamma, 100 neutral
 
     // Library operations (deskew, document and photo enhancement): 0 on
-    // success, -10 when the depth rule fails, else the library's code.
+    // success, -10 when the depth rule fails, else the library's code. The
+    // two deskews give PAGE_UNCHANGED when there was nothing to turn; a depth
+    // conversion made for the library is then undone as well.
     int AutoDeskew();
     int DeskewByAngle(float angleDegrees);
     int EnhanceDocA(int strength);
@@ -109,8 +117,14 @@ private:
     // Runs op on the bitmap inside the catch-all: an unexpected fault is
     // reported (message 174) and gives 0. Success marks the page modified.
     template <typename Op> int Guarded(Op op, int successResult);
+    // The depth the processing libraries need the page brought to: 24, 8, or
+    // 0 when they take it as it is.
+    int LibraryTargetDepth() const;
     // Brings the page to a depth the processing libraries accept; false on failure.
     bool PrepareForLibrary();
+    // Runs a deskew wrapper (call on the kit bitmap) on the page prepared for
+    // the library; nothing to turn gives PAGE_UNCHANGED and the page as it was.
+    template <typename Call> int RunDeskew(Call call);
 
     int m_nEditCount = 0;
     KitBitmapPtr m_pBitmap;

@@ -1,7 +1,8 @@
 // Page image: the library operations (automatic deskew, deskew by an angle,
 // document enhancement in modes A, B, C and combined, photo enhancement),
 // each bringing the page to a depth the libraries take and calling one
-// wrapper of platform/. Success (0) marks the page modified.
+// wrapper of platform/. Success (0) marks the page modified; a deskew that
+// turns nothing leaves the page as it was.
 #include "page_image.h"
 
 #include "kit_color.h"
@@ -9,31 +10,58 @@
 #include "mf_docenhance.h"
 #include "mf_photoenhance.h"
 
+#include <memory>
+
 namespace {
 
 constexpr int DEPTH_RULE_FAILED = -10;
 
 }  // namespace
 
+int CPageImage::LibraryTargetDepth() const {
+    const int bpp = m_pBitmap->bitsPerPixel;
+    if (bpp == 16 || bpp == 32 || (bpp <= 8 && !IsGray())) return 24;
+    if (bpp == 4) return 8;
+    return 0;
+}
+
 bool CPageImage::PrepareForLibrary() {
     if (!m_pBitmap) return false;
-    const int bpp = m_pBitmap->bitsPerPixel;
-    if (bpp == 16 || bpp == 32 || (bpp <= 8 && !IsGray())) return ToColor24() == 1;
-    if (bpp == 4) return ToGray8() == 1;
-    return true;
+    switch (LibraryTargetDepth()) {
+        case 24: return ToColor24() == 1;
+        case 8: return ToGray8() == 1;
+        default: return true;
+    }
+}
+
+template <typename Call>
+int CPageImage::RunDeskew(Call call) {
+    if (!m_pBitmap) return DEPTH_RULE_FAILED;
+    const int wasModified = m_bModified;
+    // A page converted for the library keeps its first form until the library
+    // has turned it: a deskew that turns nothing leaves the page as it was.
+    KitBitmapPtr original;
+    if (LibraryTargetDepth() != 0) {
+        original = std::make_unique<KitBitmap>();
+        if (KitCopyBitmap(*original, *m_pBitmap) != KIT_SUCCESS) return DEPTH_RULE_FAILED;
+    }
+    if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
+    const int rc = Guarded([&] { return call(*m_pBitmap); }, 0);
+    if (rc != MF_DESKEW_RESULT_UNCHANGED) return rc;
+    if (original) m_pBitmap = std::move(original);
+    m_bModified = wasModified;
+    return PAGE_UNCHANGED;
 }
 
 int CPageImage::AutoDeskew() {
-    if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
-    return Guarded([&] { return MfAutoDeskewPage(*m_pBitmap); }, 0);
+    return RunDeskew([](KitBitmap& page) { return MfAutoDeskewPage(page); });
 }
 
 int CPageImage::DeskewByAngle(float angleDegrees) {
-    if (!PrepareForLibrary()) return DEPTH_RULE_FAILED;
     // The library takes tenths of a degree; the float product keeps whole
     // tenths whole (0.7f * 10 is 7, not 6.99...) before the truncation.
     const float angleTenths = angleDegrees * 10.0f;
-    return Guarded([&] { return MfRotatePage(*m_pBitmap, angleTenths); }, 0);
+    return RunDeskew([angleTenths](KitBitmap& page) { return MfRotatePage(page, angleTenths); });
 }
 
 int CPageImage::EnhanceDocA(int strength) {

@@ -1,16 +1,20 @@
 // Page store: page selection with write-back, page deletion, saving to the
-// original, and the file-level operations that read, write and rewrite the
-// working file through the imaging kit.
+// original, and the file-level operations that read (through page readers),
+// write and rewrite the working file through the imaging kit.
 #include "page_store.h"
 
 #include "file_replace.h"
+#include "kit_codecs.h"
 #include "kit_formats.h"
+#include "kit_tiff.h"
+#include "kit_tiff_page_reader.h"
 #include "temp_name.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <fcntl.h>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,20 +30,37 @@ std::string Lower(std::string s) {
     return s;
 }
 
-// Creates a fresh empty temporary file for the kit to append pages to.
-bool NewTempFile(IPageStoreHost& host, std::string& path) {
-    const int fd = CreateTempFile(host.GetTempPath(), host.GetProcessId(), path);
-    if (fd < 0) return false;
-    close(fd);
-    return true;
-}
-
-bool IsTiffFile(const std::string& path) {
-    KitFileInfo info;
-    return KitGetFileInfo(path, info, 0) >= 0 && KitIsTiffFamily(info.format);
+// Page indices 0 .. count - 1.
+std::vector<int> FirstPages(int count) {
+    std::vector<int> pages(size_t(std::max(count, 0)));
+    std::iota(pages.begin(), pages.end(), 0);
+    return pages;
 }
 
 }  // namespace
+
+CPageReader::CPageReader(const std::string& path, int pageCount)
+    : m_strPath(path), m_nPageCount(pageCount), m_pTiff(std::make_unique<KitTiffPageReader>(path)) {}
+
+CPageReader::CPageReader(CPageReader&&) noexcept = default;
+CPageReader& CPageReader::operator=(CPageReader&&) noexcept = default;
+CPageReader::~CPageReader() = default;
+
+int CPageReader::ReadPage(int index, KitBitmap& bitmap) {
+    if (index < 0 || index >= m_nPageCount) return PAGE_STORE_PAGE_UNREADABLE;
+    int rc;
+    if (m_pTiff->IsOpen()) {
+        const std::vector<uint64_t>& offsets = m_pTiff->PageOffsets();
+        if (size_t(index) >= offsets.size()) return PAGE_STORE_PAGE_UNREADABLE;
+        rc = m_pTiff->LoadPage(offsets[size_t(index)], bitmap);
+    } else {
+        KitLoadOptions options;
+        KitGetDefaultLoadOptions(options);
+        options.pageNumber = index + 1;
+        rc = KitLoadPage(m_strPath, bitmap, options);
+    }
+    return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_UNREADABLE;
+}
 
 CPageStore::CPageStore(IPageStoreHost& host) : m_host(host) {}
 
@@ -75,50 +96,45 @@ void CPageStore::SetSourcePath(const std::string& path) {
 bool CPageStore::IsModified() const { return m_bModified != 0 || (m_pPage && m_pPage->IsModified()); }
 
 int CPageStore::LoadDocument() {
-    if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return -2;
+    if (!ProbeFile(m_strOriginalPath, &m_FileInfo)) return PAGE_STORE_UNREADABLE;
     m_nPageCount = m_FileInfo.totalPages;
     m_nFileFormat = ReadFileFormat();
+    // Compressed or not, pages are read from the original until the background
+    // copy is there: a compressed page is replaced by appending it and
+    // relinking the chain, so no document needs decoding into a working copy.
     m_strWorkPath = m_strOriginalPath;
-    switch (m_nFileFormat) {
-        case KIT_FMT_TIFF_LZW: case KIT_FMT_TIFF_JPEG_420: case KIT_FMT_TIFF_CCITT_MH:
-        case KIT_FMT_TIFF_CCITT_G3_1D: case KIT_FMT_TIFF_CCITT_G3_2D: case KIT_FMT_TIFF_CCITT_G4:
-            if (ConvertToTiffWorkCopy(m_nPageCount) != 0) return -2;
-            break;
-        default:
-            break;
-    }
     m_pPage = std::make_unique<CPageImage>();
     m_nCurPage = -1;
-    return SelectPage(0, false) == 0 ? 0 : 1;
+    return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
 bool CPageStore::WriteBackCurrent() {
     if (!m_pPage || !m_pPage->HasBitmap() || !m_pPage->IsModified() || m_nCurPage < 0) return false;
     // A failed write-back keeps the page's changes in memory (flag left set) so
     // that the next write-back or save tries again.
-    if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != 0) return false;
+    if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != PAGE_STORE_OK) return false;
     m_pPage->SetModified(false);
     return true;
 }
 
 int CPageStore::SelectPage(int index, bool force) {
-    if (index == m_nCurPage && !force) return 0;
+    if (index == m_nCurPage && !force) return PAGE_STORE_OK;
     int k = std::max(index, 0);
     k = std::min(k, m_nPageCount - 1);
     const bool modified = m_pPage && m_pPage->HasBitmap() && m_pPage->IsModified();
     bool wroteBack = false;
     if (modified && k == m_nCurPage) {
         // A forced re-read of the current page must come back with its changes.
-        if (!WriteBackCurrent()) return -17;
+        if (!WriteBackCurrent()) return PAGE_STORE_PAGE_NOT_WRITTEN;
         wroteBack = true;
         m_bModified = 1;
     }
     auto bitmap = std::make_unique<KitBitmap>();
-    if (ReadPage(k, *bitmap) != 0) return -3;
+    if (ReadPage(k, *bitmap) != PAGE_STORE_OK) return PAGE_STORE_PAGE_UNREADABLE;
     if (modified && k != m_nCurPage) {
         // The page change waits while the changed page cannot be written back:
         // leaving it would lose its edits.
-        if (!WriteBackCurrent()) return -17;
+        if (!WriteBackCurrent()) return PAGE_STORE_PAGE_NOT_WRITTEN;
         wroteBack = true;
     }
     if (!m_pPage) m_pPage = std::make_unique<CPageImage>();
@@ -126,7 +142,7 @@ int CPageStore::SelectPage(int index, bool force) {
     m_pPage->SetModified(false);
     m_nCurPage = k;
     if (wroteBack) m_bModified = 1;
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
@@ -137,7 +153,7 @@ std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
         return copy;
     }
     auto bitmap = std::make_unique<KitBitmap>();
-    if (ReadPage(index, *bitmap) != 0) return nullptr;
+    if (ReadPage(index, *bitmap) != PAGE_STORE_OK) return nullptr;
     copy->Attach(std::move(bitmap));
     return copy;
 }
@@ -148,13 +164,13 @@ int CPageStore::DeletePage(int index) {
     if (index != m_nCurPage) WriteBackCurrent();
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
-    if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return -18;
+    if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return PAGE_STORE_PAGE_NOT_DELETED;
     --m_nPageCount;
     m_nCurPage = std::max(0, std::min(m_nCurPage, m_nPageCount - 1));
     if (m_pPage) m_pPage->SetModified(false);
     SelectPage(m_nCurPage, true);
     m_bModified = 1;
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
@@ -164,10 +180,10 @@ void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vec
 
 int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order) {
     WriteBackCurrent();
-    if (!save) return 0;
+    if (!save) return PAGE_STORE_OK;
     if (orderChanged && !order.empty()) ApplyPageOrder(order);
     m_bModified = 0;
-    if (!Exists(m_strOriginalPath)) return -1;
+    if (!Exists(m_strOriginalPath)) return PAGE_STORE_FAILED;
     if (m_nFileFormat == KIT_FMT_TIFF) {
         const std::string& path = m_strOriginalPath;
         const size_t slash = path.find_last_of('/');
@@ -193,9 +209,9 @@ int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<i
     if (!ReplaceFileAtomically(m_strWorkPath, m_strOriginalPath, ReplaceMode::CompactTiffPages,
                                m_host.GetProcessId())) {
         m_host.OnFatalCopyFailure();
-        return -1;
+        return PAGE_STORE_FAILED;
     }
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 bool CPageStore::ProbeFile(const std::string& path, KitFileInfo* info) const {
@@ -208,16 +224,16 @@ bool CPageStore::ProbeFile(const std::string& path, KitFileInfo* info) const {
 }
 
 int CPageStore::ReadFileFormat() const {
-    if (m_strOriginalPath.empty()) return -1;
+    if (m_strOriginalPath.empty()) return PAGE_FORMAT_NO_DOCUMENT;
     KitFileInfo info;
-    if (KitGetFileInfo(m_strOriginalPath, info, 0) < 0) return 0;
+    if (KitGetFileInfo(m_strOriginalPath, info, 0) < 0) return PAGE_FORMAT_UNREADABLE;
     return info.format;
 }
 
 int CPageStore::GetPageFormat(int index) const {
-    if (m_strOriginalPath.empty() || index < 0 || index >= m_nPageCount) return -1;
+    if (m_strOriginalPath.empty() || index < 0 || index >= m_nPageCount) return PAGE_FORMAT_NO_DOCUMENT;
     KitFileInfo info;
-    return PageInfo(m_strOriginalPath, index, info) ? info.format : 0;
+    return PageInfo(m_strOriginalPath, index, info) ? info.format : PAGE_FORMAT_UNREADABLE;
 }
 
 bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info) const {
@@ -227,73 +243,44 @@ bool CPageStore::PageInfo(const std::string& file, int index, KitFileInfo& info)
     return KitGetFileInfo(file, info, 0, &options) >= 0;
 }
 
-int CPageStore::ReadPage(int index, KitBitmap& bitmap) const {
-    if (index < 0 || index >= m_nPageCount) return -3;
-    KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return -3;
-    KitLoadOptions options;
-    KitGetDefaultLoadOptions(options);
-    options.pageNumber = 1;
-    options.directoryOffset = info.directoryOffset;
-    options.flags = KIT_LOAD_BY_OFFSET;
-    return KitLoadPage(m_strWorkPath, bitmap, options) > 0 ? 0 : -3;
-}
+int CPageStore::ReadPage(int index, KitBitmap& bitmap) const { return OpenPageReader().ReadPage(index, bitmap); }
+
+CPageReader CPageStore::OpenPageReader() const { return CPageReader(m_strWorkPath, m_nPageCount); }
 
 int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     KitFileInfo info;
-    if (KitGetFileInfo(m_strWorkPath, info, 0) < 0) return -17;
+    if (!PageInfo(m_strWorkPath, index, info)) return PAGE_STORE_PAGE_NOT_WRITTEN;
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
     options.pageNumber = index + 1;
     options.flags = KIT_SAVE_REPLACE;
     int format = info.format, quality = 0;
-    GetSaveParams(format, quality);
-    const int bits = (format == 96 || format == 97 || format == 98) ? 24 : bitmap.bitsPerPixel;
-    return KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options) > 0 ? 0 : -17;
+    GetWriteBack(bitmap, format, quality);
+    const KitFormatEntry* entry = KitFindFormat(info.format);
+    const int bits = entry && entry->writeBack.bitsPerPixel ? entry->writeBack.bitsPerPixel : bitmap.bitsPerPixel;
+    const int rc = KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options);
+    return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_NOT_WRITTEN;
+}
+
+void CPageStore::GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor) {
+    GetSaveParams(format, qualityFactor);
+    // A page whose depth the document's scheme cannot hold (a fax page turned
+    // to colour) is kept without loss.
+    if (KitIsTiffFamily(format) && !KitTiffCanHold(format, bitmap)) {
+        format = KIT_FMT_TIFF_LZW;
+        qualityFactor = 0;
+    }
 }
 
 void CPageStore::GetSaveParams(int& format, int& qualityFactor) {
-    switch (format) {
-        case 3: case 11: case 17: case 22: case 24: case 25: case 27: case 28: case 29: case 69: case 70:
-        case 85: case 86: case 87: case 88: case 93: case 94: case 95: case 138: case 139: case 140:
-        case 166: case 167:
-            format = 3;
-            qualityFactor = 2;
-            break;
-        case 10: case 21: case 23:
-            qualityFactor = 3;
-            break;
-        case 98: case 101:
-            format = 98;
-            qualityFactor = 2;
-            break;
-        case 163: case 164:
-            format = 164;
-            qualityFactor = 50;
-            KitSetJ2kOptions(3);
-            break;
-        default:
-            qualityFactor = 0;
-            break;
+    const KitFormatEntry* entry = KitFindFormat(format);
+    if (!entry) {
+        qualityFactor = 0;
+        return;
     }
-}
-
-int CPageStore::ConvertToTiffWorkCopy(int count) {
-    std::string target;
-    if (!NewTempFile(m_host, target)) return -1;
-    m_strWorkPath = m_strOriginalPath;
-    for (int i = 0; i < count; ++i) {
-        KitBitmap bitmap;
-        if (ReadPage(i, bitmap) != 0 ||
-            KitSavePage(target, bitmap, KIT_FMT_TIFF, bitmap.bitsPerPixel, 2, KIT_SAVE_APPEND) != KIT_SUCCESS) {
-            // A working copy missing pages would lose them at the next save.
-            unlink(target.c_str());
-            return -1;
-        }
-    }
-    m_strWorkPath = target;
-    m_host.SetWorkCopyReady();
-    return 0;
+    format = entry->writeBack.code;
+    qualityFactor = entry->writeBack.qualityFactor;
+    if (entry->container == KitContainer::Jpeg2000) KitSetJ2kOptions(KIT_J2K_RATIO_FROM_FACTOR);
 }
 
 void CPageStore::ReplaceWorkFile(const std::string& newPath) {
@@ -302,110 +289,89 @@ void CPageStore::ReplaceWorkFile(const std::string& newPath) {
 }
 
 int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
-    if (order.empty()) return 0;
+    if (order.empty()) return PAGE_STORE_OK;
     std::string target;
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
-    if (fd < 0) return -1;
-    int rc = KIT_ERR_FAILURE;
-    if (IsTiffFile(m_strWorkPath)) {
+    if (fd < 0) return PAGE_STORE_FAILED;
+    bool written;
+    if (KitIsTiffFile(m_strWorkPath)) {
         // TIFF pages move as stored: no decoding, and the dead space of
         // replaced pages is dropped on the way.
-        rc = KitCopyTiffPages(m_strWorkPath, order, fd);
-        if (fsync(fd) != 0) rc = KIT_ERR_WRITE;
+        written = KitCopyTiffPages(m_strWorkPath, order, fd) == KIT_SUCCESS && fsync(fd) == 0;
         close(fd);
     } else {
         close(fd);
-        rc = KIT_SUCCESS;
-        for (int index : order) {
-            KitFileInfo info;
-            if (!PageInfo(m_strWorkPath, index, info)) continue;
-            int format = info.format, quality = 0;
-            GetSaveParams(format, quality);
-            KitBitmap bitmap;
-            if (ReadPage(index, bitmap) != 0) continue;
-            KitSavePage(target, bitmap, format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
-        }
+        written = AppendPages(target, order, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
-    if (rc != KIT_SUCCESS) {
+    if (!written) {
         unlink(target.c_str());
-        return -1;
+        return PAGE_STORE_FAILED;
     }
     ReplaceWorkFile(target);
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 int CPageStore::AppendAllPagesTo(const std::string& path) {
-    for (int i = 0; i < m_nPageCount; ++i) {
-        KitFileInfo info;
-        if (!PageInfo(m_strSourcePath, i, info)) continue;
-        int format = info.format, quality = 0;
-        GetSaveParams(format, quality);
-        auto copy = GetPageCopy(i);
-        if (!copy || !copy->HasBitmap()) continue;
-        KitSavePage(path, *copy->GetBitmap(), format, info.bitsPerPixel, quality, KIT_SAVE_APPEND);
-    }
-    return 0;
+    return AppendPages(path, FirstPages(m_nPageCount), m_strSourcePath, kEachPagesFormat);
 }
 
 int CPageStore::AppendPageTo(const std::string& path, int index) {
-    KitFileInfo info;
-    if (!PageInfo(m_strWorkPath, index, info)) return -1;
-    auto copy = GetPageCopy(index);
-    if (!copy || !copy->HasBitmap()) return -1;
-    return KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND) == KIT_SUCCESS
-               ? 0 : -1;
+    const int rc = AppendPages(path, {index}, m_strWorkPath, KIT_FMT_TIFF);
+    return rc == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FAILED;
 }
 
 int CPageStore::WriteAllPagesAsTiff(const std::string& path, int count) {
-    for (int i = 0; i < count; ++i) {
+    return AppendPages(path, FirstPages(count), m_strWorkPath, KIT_FMT_TIFF);
+}
+
+int CPageStore::AppendPages(const std::string& path, const std::vector<int>& pages, const std::string& infoFile,
+                            int format) const {
+    CPageReader reader = OpenPageReader();
+    KitBitmap read;
+    for (const int index : pages) {
         KitFileInfo info;
-        if (!PageInfo(m_strWorkPath, i, info)) continue;
-        auto copy = GetPageCopy(i);
-        if (!copy || !copy->HasBitmap()) continue;
-        KitSavePage(path, *copy->GetBitmap(), KIT_FMT_TIFF, info.bitsPerPixel, 2, KIT_SAVE_APPEND);
+        if (!PageInfo(infoFile, index, info)) return PAGE_STORE_PAGE_UNREADABLE;
+        const bool inMemory = index == m_nCurPage && m_pPage && m_pPage->HasBitmap();
+        if (!inMemory && reader.ReadPage(index, read) != PAGE_STORE_OK) return PAGE_STORE_PAGE_UNREADABLE;
+        const KitBitmap& page = inMemory ? *m_pPage->GetBitmap() : read;
+        int written = format == kEachPagesFormat ? info.format : format, quality = 0;
+        GetWriteBack(page, written, quality);
+        if (KitSavePage(path, page, written, page.bitsPerPixel, quality, KIT_SAVE_APPEND) != KIT_SUCCESS)
+            return PAGE_STORE_PAGE_NOT_WRITTEN;
     }
-    return 0;
+    return PAGE_STORE_OK;
 }
 
 int CPageStore::SaveCopyAs(const std::string& target, int index) {
     auto c = GetPageCopy(index);
     KitFileInfo workInfo;
-    if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return -1;
+    if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return PAGE_STORE_FAILED;
     const int format = workInfo.format;
-    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == 0)
+    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == PAGE_STORE_OK)
         m_pPage->SetModified(false);
 
     std::string temporary;
-    if (!NewTempFile(m_host, temporary)) return -1;
+    const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), temporary);
+    if (fd < 0) return PAGE_STORE_FAILED;
     bool written = true;
-    if (m_nPageCount == 1) {
+    if (KitIsTiffFile(m_strWorkPath)) {
+        // Every page as stored: untouched pages keep their bytes, edited ones
+        // the scheme they were written back in.
+        written = KitCopyTiffPages(m_strWorkPath, FirstPages(m_nPageCount), fd) == KIT_SUCCESS && fsync(fd) == 0;
+        close(fd);
+    } else if (m_nPageCount == 1) {
+        close(fd);
         int outFormat = format, quality = 0;
         GetSaveParams(outFormat, quality);
         written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
-    } else if (KitIsTiffFamily(format)) {
-        // Every TIFF-family working file keeps all of its pages (not only code 3).
-        for (int i = 0; i < m_nPageCount && written; ++i) {
-            KitFileInfo info;
-            if (!PageInfo(m_strWorkPath, i, info)) { written = false; break; }
-            int pageFormat = info.format, quality = 0;
-            GetSaveParams(pageFormat, quality);
-            auto copy = GetPageCopy(i);
-            written = copy && copy->HasBitmap() &&
-                      KitSavePage(temporary, *copy->GetBitmap(), pageFormat, info.bitsPerPixel, quality,
-                                  KIT_SAVE_APPEND) == KIT_SUCCESS;
-        }
     } else {
-        KitFileInfo info;
-        int pageFormat = format, quality = 0;
-        if (PageInfo(m_strWorkPath, index, info)) pageFormat = info.format;
-        GetSaveParams(pageFormat, quality);
-        written = KitSavePage(temporary, *c->GetBitmap(), pageFormat, c->GetBitsPerPixel(), quality,
-                              KIT_SAVE_APPEND) == KIT_SUCCESS;
+        close(fd);
+        written = AppendPages(temporary, {index}, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
     if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
         unlink(temporary.c_str());
         m_host.OnFatalCopyFailure();
-        return -1;
+        return PAGE_STORE_FAILED;
     }
-    return 0;
+    return PAGE_STORE_OK;
 }

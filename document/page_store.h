@@ -12,6 +12,46 @@
 #include <string>
 #include <vector>
 
+// Results of the page store's operations.
+enum PageStoreResult : int {
+    PAGE_STORE_OK = 0,
+    PAGE_STORE_FIRST_PAGE_UNREADABLE = 1,  // LoadDocument: the document opened, its first page did not read
+    PAGE_STORE_FAILED = -1,                // a file could not be written, copied or rewritten
+    PAGE_STORE_UNREADABLE = -2,            // the document cannot be opened
+    PAGE_STORE_PAGE_UNREADABLE = -3,       // a page cannot be read
+    PAGE_STORE_PAGE_NOT_WRITTEN = -17,     // a page cannot be written (back)
+    PAGE_STORE_PAGE_NOT_DELETED = -18,
+};
+
+// Answers of the format queries besides the kit's format codes.
+inline constexpr int PAGE_FORMAT_NO_DOCUMENT = -1;  // no document path, or a page outside the document
+inline constexpr int PAGE_FORMAT_UNREADABLE = 0;    // the file or page cannot be read
+
+class KitTiffPageReader;
+
+// Reads the pages of the working file as it stood when the reader was made
+// (CPageStore::OpenPageReader); a TIFF through one open handle, one directory
+// lookup per page. A reader belongs to one thread: readers share nothing with
+// each other or with the store, so several threads may read at once.
+class CPageReader {
+public:
+    CPageReader(CPageReader&&) noexcept;
+    CPageReader& operator=(CPageReader&&) noexcept;
+    ~CPageReader();
+
+    // Page index (from 0) into bitmap, whose pixels are reused when they fit:
+    // OK, or PAGE_UNREADABLE with bitmap unusable.
+    int ReadPage(int index, KitBitmap& bitmap);
+
+private:
+    friend class CPageStore;
+    CPageReader(const std::string& path, int pageCount);
+
+    std::string m_strPath;
+    int m_nPageCount;
+    std::unique_ptr<KitTiffPageReader> m_pTiff;  // open when the file is a TIFF
+};
+
 class CPageStore {
 public:
     explicit CPageStore(IPageStoreHost& host);
@@ -26,14 +66,15 @@ public:
     void SetWorkPath(const std::string& path) { m_strWorkPath = path; }
     void SetSourcePath(const std::string& path);
 
-    int LoadDocument();                      // 0; -2 unreadable; 1 first page unreadable
-    // 0; -3 when the page cannot be read; -17 when a changed current page
-    // cannot be written back (the current page then stays, with its changes).
+    // OK, UNREADABLE or FIRST_PAGE_UNREADABLE (PageStoreResult, as every int result here).
+    int LoadDocument();
+    // OK; PAGE_UNREADABLE; PAGE_NOT_WRITTEN when a changed current page cannot
+    // be written back (the current page then stays, with its changes).
     int SelectPage(int index, bool force);
     std::unique_ptr<CPageImage> GetPageCopy(int index);  // null when unreadable
-    int DeletePage(int index);               // 0 or -18
+    int DeletePage(int index);               // OK or PAGE_NOT_DELETED
     void CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);
-    int SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order);  // 0 or -1
+    int SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order);  // OK or FAILED
     bool IsModified() const;
     void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
 
@@ -49,21 +90,40 @@ public:
 
     // File-level operations.
     bool ProbeFile(const std::string& path, KitFileInfo* info) const;
-    int ReadFileFormat() const;              // -1 empty path; 0 unreadable
-    int GetPageFormat(int index) const;      // -1 outside the document
-    int ReadPage(int index, KitBitmap& bitmap) const;   // 0 or -3
-    int WritePage(int index, const KitBitmap& bitmap);  // 0 or -17
+    int ReadFileFormat() const;              // a format code, PAGE_FORMAT_NO_DOCUMENT or _UNREADABLE
+    int GetPageFormat(int index) const;      // as ReadFileFormat, for one page
+    int ReadPage(int index, KitBitmap& bitmap) const;   // OK or PAGE_UNREADABLE, from the working file
+    // A reader of the working file for one thread (the current page's changes
+    // in memory are not in it).
+    CPageReader OpenPageReader() const;
+    int WritePage(int index, const KitBitmap& bitmap);  // OK or PAGE_NOT_WRITTEN
     static void GetSaveParams(int& format, int& qualityFactor);
-    int ConvertToTiffWorkCopy(int count);    // 0; negative when the copy failed
-    int ApplyPageOrder(const std::vector<int>& order);  // 0; negative on failure
+    // GetSaveParams for a page of bitmap's shape: a TIFF scheme that cannot
+    // hold it (CCITT for a grey page, JPEG for a bilevel one) gives LZW.
+    static void GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor);
+    int ApplyPageOrder(const std::vector<int>& order);  // OK or FAILED
+    // Append to path every page (each in its own format as the source file
+    // gives it), one page as TIFF, or the first count pages as TIFF: OK or the
+    // first failure as AppendPages reports it (AppendPageTo: OK or FAILED).
     int AppendAllPagesTo(const std::string& path);
     int AppendPageTo(const std::string& path, int index);
     int WriteAllPagesAsTiff(const std::string& path, int count);
-    int SaveCopyAs(const std::string& target, int index);
+    int SaveCopyAs(const std::string& target, int index);  // OK or FAILED
 
 private:
+    // AppendPages' format for writing each page in its own format.
+    static constexpr int kEachPagesFormat = 0;
+
     // Page index's information in file (0-based index).
     bool PageInfo(const std::string& file, int index, KitFileInfo& info) const;
+    // Appends pages (0-based, in list order) to path, each as the document has
+    // it (the current page from memory, every other one from the working file)
+    // in format (kEachPagesFormat: the page's own format in infoFile) written
+    // back as GetSaveParams says, at the page's depth in infoFile. The first
+    // page that cannot be read or written ends the loop: OK, PAGE_UNREADABLE
+    // or PAGE_NOT_WRITTEN.
+    int AppendPages(const std::string& path, const std::vector<int>& pages, const std::string& infoFile,
+                    int format) const;
     // Replaces the working file by a new one and deletes the old one unless it
     // is the original.
     void ReplaceWorkFile(const std::string& newPath);

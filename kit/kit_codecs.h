@@ -15,6 +15,13 @@
 // Container by the file's first bytes (at least 16 given when the file has them).
 KitContainer KitSniffContainer(const uint8_t* head, size_t size);
 
+// The one TIFF test: a file's first bytes hold a TIFF header, classic or
+// BigTIFF, in either byte order. The fd form reads at offset 0 (the file
+// position stays); both file forms are false for a file that cannot be read.
+bool KitIsTiffHeader(const uint8_t* head, size_t size);
+bool KitIsTiffFile(int fd);
+bool KitIsTiffFile(const std::string& path);
+
 // JPEG (JFIF/EXIF): info fills format (10, 21 or 23 by the sampling), size,
 // depth (8 grey, 24 colour) and density.
 int KitJpegInfo(const std::string& path, KitFileInfo& info);

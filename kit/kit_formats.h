@@ -43,12 +43,20 @@ enum KitFormatCode : int {
     KIT_FMT_PNM = 77,             // PBM, PGM and PPM, raw or plain
 };
 
+// How a page of a code is written back into a working file.
+struct KitWriteBack {
+    int code;                   // the code written
+    int qualityFactor;          // as for every encoder (below)
+    int bitsPerPixel;           // 0: the page's own depth
+};
+
 struct KitFormatEntry {
     int code;
     KitContainer container;
     uint16_t tiffCompression;   // TIFF compression tag value, 0 for non-TIFF
     int jpegSubsampling;        // 444, 420 or 422 for the JPEG family, else 0
     const char* name;
+    KitWriteBack writeBack;
 };
 
 // The entry for a code; null for a code the kit does not know.
@@ -67,3 +75,6 @@ int KitJpegQualityFromFactor(int factor);
 // JPEG 2000 compression ratio from the same factor (0 -> 20:1, 2 -> lossless
 // (ratio 1), 255 -> 200:1).
 float KitJ2kRatioFromFactor(int factor);
+// The JPEG 2000 option value (KitSetJ2kOptions, kit_file.h) under which saves
+// take that ratio from their quality factor.
+inline constexpr int KIT_J2K_RATIO_FROM_FACTOR = 3;

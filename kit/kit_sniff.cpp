@@ -1,8 +1,12 @@
 // Container recognition by a file's first bytes (magic numbers), so a file is
-// read by what it holds whatever its name says.
+// read by what it holds whatever its name says; the kit's one TIFF test.
 #include "kit_codecs.h"
 
+#include "unique_fd.h"
+
 #include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -30,11 +34,24 @@ bool IsBmp(const uint8_t* head, size_t size) {
 
 }  // namespace
 
+bool KitIsTiffHeader(const uint8_t* head, size_t size) {
+    return head && (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
+                    StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4));
+}
+
+bool KitIsTiffFile(int fd) {
+    uint8_t head[4];
+    return pread(fd, head, sizeof head, 0) == ssize_t(sizeof head) && KitIsTiffHeader(head, sizeof head);
+}
+
+bool KitIsTiffFile(const std::string& path) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    return fd.get() >= 0 && KitIsTiffFile(fd.get());
+}
+
 KitContainer KitSniffContainer(const uint8_t* head, size_t size) {
     if (!head) return KitContainer::None;
-    if (StartsWith(head, size, "II*\0", 4) || StartsWith(head, size, "MM\0*", 4) ||
-        StartsWith(head, size, "II+\0", 4) || StartsWith(head, size, "MM\0+", 4))
-        return KitContainer::Tiff;
+    if (KitIsTiffHeader(head, size)) return KitContainer::Tiff;
     if (StartsWith(head, size, "\xFF\xD8\xFF", 3)) return KitContainer::Jpeg;
     if (StartsWith(head, size, "\0\0\0\x0CjP  \r\n\x87\n", 12) || StartsWith(head, size, "\xFF\x4F\xFF\x51", 4))
         return KitContainer::Jpeg2000;

@@ -377,20 +377,39 @@ void SetColormap(TIFF* tif, const KitBitmap& b, const WriteShape& s) {
 
 int WriteStrips(TIFF* tif, const KitBitmap& b, const WriteShape& s, uint32_t rowsPerStrip);
 
-// Sets the tags of a new page and writes its strips; the caller writes the directory.
-int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) {
-    const KitFormatEntry* fmt = KitFindFormat(format);
+// Whether a page of b's shape can be written in format: KIT_SUCCESS, or why not.
+int CheckTiffScheme(const KitBitmap& b, const KitFormatEntry* fmt) {
     if (!fmt || fmt->container != KitContainer::Tiff) return KIT_ERR_INVALID_PARAMETER;
     if (!b.IsAllocated() || KitCheckShape(b.width, b.height, b.bitsPerPixel) != KIT_SUCCESS)
         return KIT_ERR_INVALID_PARAMETER;
     const uint16_t compression = fmt->tiffCompression;
     if (!TIFFIsCODECConfigured(compression)) return KIT_ERR_COMPRESSION;
-    WriteShape s = ShapeFor(b);
-    const bool ccitt = IsCcitt(compression);
+    const WriteShape s = ShapeFor(b);
     const bool jpeg = compression == COMPRESSION_JPEG;
-    if (ccitt && (b.bitsPerPixel != 1 || s.photometric == PHOTOMETRIC_PALETTE)) return KIT_ERR_BITS_PER_PIXEL;
+    if (IsCcitt(compression) && (b.bitsPerPixel != 1 || s.photometric == PHOTOMETRIC_PALETTE))
+        return KIT_ERR_BITS_PER_PIXEL;
     if (jpeg && !(s.spp == 3 || (s.bps == 8 && s.photometric != PHOTOMETRIC_PALETTE))) return KIT_ERR_BITS_PER_PIXEL;
     if (jpeg && s.photometric == PHOTOMETRIC_MINISWHITE) return KIT_ERR_BITS_PER_PIXEL;
+    return KIT_SUCCESS;
+}
+
+// Horizontal differencing helps the dictionary and deflate coders on grey and
+// colour rows; it means nothing for bilevel or palette pages.
+bool TakesPredictor(uint16_t compression, const WriteShape& s) {
+    const bool coder = compression == COMPRESSION_LZW || compression == COMPRESSION_ADOBE_DEFLATE ||
+                       compression == COMPRESSION_DEFLATE || compression == COMPRESSION_ZSTD ||
+                       compression == COMPRESSION_LZMA;
+    return coder && s.bps == 8 && s.photometric != PHOTOMETRIC_PALETTE;
+}
+
+// Sets the tags of a new page and writes its strips; the caller writes the directory.
+int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) {
+    const KitFormatEntry* fmt = KitFindFormat(format);
+    const int check = CheckTiffScheme(b, fmt);
+    if (check != KIT_SUCCESS) return check;
+    const uint16_t compression = fmt->tiffCompression;
+    WriteShape s = ShapeFor(b);
+    const bool jpeg = compression == COMPRESSION_JPEG;
 
     TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, uint32_t(b.width));
     TIFFSetField(tif, TIFFTAG_IMAGELENGTH, uint32_t(b.height));
@@ -412,6 +431,7 @@ int WritePageData(TIFF* tif, const KitBitmap& b, int format, int qualityFactor) 
         if (s.spp == 3) TIFFSetField(tif, TIFFTAG_JPEGCOLORMODE, JPEGCOLORMODE_RGB);
     }
     if (format == KIT_FMT_TIFF_CCITT_G3_2D) TIFFSetField(tif, TIFFTAG_GROUP3OPTIONS, uint32_t(GROUP3OPT_2DENCODING));
+    if (TakesPredictor(compression, s)) TIFFSetField(tif, TIFFTAG_PREDICTOR, uint16_t(PREDICTOR_HORIZONTAL));
     SetColormap(tif, b, s);
     SetResolution(tif, b);
     TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, RowsPerStrip(b, s, compression));
@@ -576,17 +596,22 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
     if (offset == 0 && (options.pageNumber < 1 || size_t(options.pageNumber) > chain.ifdOffsets.size()))
         return KIT_ERR_PAGE_NOT_FOUND;
     if (!SelectPage(tif.get(), chain, options.pageNumber, offset)) return KIT_ERR_FILE_FORMAT;
+    return KitTiffLoadCurrent(tif.get(), bitmap);
+}
+
+int KitTiffLoadCurrent(TIFF* tif, KitBitmap& bitmap) {
+    KitFreeBitmap(bitmap);
     PageLayout l;
-    if (!ReadLayout(tif.get(), l)) return KIT_ERR_FILE_FORMAT;
+    if (!ReadLayout(tif, l)) return KIT_ERR_FILE_FORMAT;
     if (l.width > uint32_t(KIT_MAX_SIDE_PIXELS) || l.height > uint32_t(KIT_MAX_SIDE_PIXELS)) return KIT_ERR_TOO_LARGE;
     if (!TIFFIsCODECConfigured(l.compression)) return KIT_ERR_COMPRESSION;
-    const Decode d = ChooseDecode(tif.get(), l);
+    const Decode d = ChooseDecode(tif, l);
     const int depth = LoadedDepth(d, l);
     KitBitmap bmp;
-    rc = KitAllocBitmap(bmp, int32_t(l.width), int32_t(l.height), depth, false);
+    int rc = KitAllocBitmap(bmp, int32_t(l.width), int32_t(l.height), depth, false);
     if (rc != KIT_SUCCESS) return rc;
-    if (depth <= 8) bmp.palette = PaletteFor(tif.get(), l, depth);
-    rc = d == Decode::Rgba ? LoadRgba(tif.get(), l, bmp) : LoadStrips(tif.get(), l, d, bmp);
+    if (depth <= 8) bmp.palette = PaletteFor(tif, l, depth);
+    rc = d == Decode::Rgba ? LoadRgba(tif, l, bmp) : LoadStrips(tif, l, d, bmp);
     if (rc != KIT_SUCCESS) return rc;
     // Zero the padding at the end of each row so that copies compare equal.
     const size_t used = (size_t(bmp.width) * size_t(depth) + 7) / 8;
@@ -597,8 +622,8 @@ int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions
         if (rest)
             for (int32_t y = 0; y < bmp.height; ++y) bmp.Row(y)[used - 1] &= uint8_t(0xFF << (8 - rest));
     }
-    bmp.xResolution = KitTiffTagDpi(tif.get(), TIFFTAG_XRESOLUTION);
-    bmp.yResolution = KitTiffTagDpi(tif.get(), TIFFTAG_YRESOLUTION);
+    bmp.xResolution = KitTiffTagDpi(tif, TIFFTAG_XRESOLUTION);
+    bmp.yResolution = KitTiffTagDpi(tif, TIFFTAG_YRESOLUTION);
     bitmap = std::move(bmp);
     return KIT_SUCCESS;
 }
@@ -659,6 +684,10 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     return fdatasync(relink.get()) == 0 ? KIT_SUCCESS : KIT_ERR_WRITE;
 }
 
+bool KitTiffCanHold(int format, const KitBitmap& bitmap) {
+    return CheckTiffScheme(bitmap, KitFindFormat(format)) == KIT_SUCCESS;
+}
+
 int KitTiffDelete(const std::string& path, int32_t pageNumber) {
     UniqueFd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
@@ -669,6 +698,14 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber) {
     if (chain.ifdOffsets.size() == 1) return KIT_ERR_INVALID_PARAMETER;
     if (!KitTiffUnlinkPage(fd.get(), pageNumber - 1)) return KIT_ERR_WRITE;
     return KIT_SUCCESS;
+}
+
+bool KitTiffIsCompact(int fd) {
+    KitTiffChain chain;
+    uint64_t live = 0;
+    if (!KitTiffReadChain(fd, chain) || chain.bigTiff || !KitTiffLiveBytes(fd, live)) return false;
+    // Word alignment of the pieces; a replaced page leaves its whole size behind.
+    return chain.fileSize <= live + 2 * (chain.ifdOffsets.size() + 1) * 4;
 }
 
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd) {

@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+struct tiff;
+
 int KitTiffInfo(const std::string& path, KitFileInfo& info, int flags, int32_t pageNumber);
 int KitTiffLoad(const std::string& path, KitBitmap& bitmap, const KitLoadOptions& options);
+// Loads the page at the current directory of an open libtiff handle as
+// KitTiffLoad does (the bitmap's old content released first).
+int KitTiffLoadCurrent(tiff* tif, KitBitmap& bitmap);
 // Appends one page in format (a TIFF-family code). createBig makes a new file a BigTIFF.
 int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
                   bool createBig);
@@ -20,6 +25,12 @@ int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, 
 int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
                    int32_t pageNumber);
 int KitTiffDelete(const std::string& path, int32_t pageNumber);
+// Whether the TIFF code format can store bitmap as it is (CCITT holds only
+// bilevel pages, JPEG only grey and colour ones).
+bool KitTiffCanHold(int format, const KitBitmap& bitmap);
 // Writes the pages listed (0-based) of source compactly to targetFd (empty);
 // classic TIFF whenever the result fits, else BigTIFF.
+// Whether the classic TIFF open on fd holds its pages with no space left over
+// from replaced or removed pages, so that a byte copy equals a compacted one.
+bool KitTiffIsCompact(int fd);
 int KitTiffCopyPagesTo(const std::string& source, const std::vector<int>& pages, int targetFd);

@@ -490,6 +490,28 @@ bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool 
     return out.Flush();
 }
 
+bool KitTiffLiveBytes(int fd, uint64_t& bytes) {
+    KitTiffChain chain;
+    if (!KitTiffReadChain(fd, chain)) return false;
+    const ByteOrder bo{chain.bigEndian};
+    const uint64_t entrySize = chain.bigTiff ? 20 : 12, inlineBytes = chain.bigTiff ? 8 : 4;
+    bytes = chain.bigTiff ? 16 : 8;
+    for (const uint64_t offset : chain.ifdOffsets) {
+        std::vector<Entry> entries;
+        if (!ReadIfd(fd, bo, chain.bigTiff, chain.fileSize, offset, entries, nullptr)) return false;
+        bytes += 2 * inlineBytes + entrySize * entries.size();
+        for (const Entry& e : entries) {
+            if (e.data.size() > inlineBytes) bytes += (e.data.size() + 1) / 2 * 2;
+            if (e.tag == 279 || e.tag == 325) {
+                std::vector<uint64_t> counts;
+                if (!EntryValues(e, bo, counts)) return false;
+                for (const uint64_t v : counts) bytes += v;
+            }
+        }
+    }
+    return true;
+}
+
 bool KitTiffEstimateCopySize(int srcFd, const std::vector<int>& pages, uint64_t& bytes) {
     KitTiffChain chain;
     if (!KitTiffReadChain(srcFd, chain)) return false;

@@ -1,8 +1,10 @@
 // TIFF page reader: one libtiff handle kept open over many page loads, and
-// the list of a file's page directories. Only plain 1-bit strip pages are
-// decoded here (straight into packed rows); libtiff's messages are silenced.
+// the list of a file's page directories. Plain 1-bit strip pages are decoded
+// here (straight into packed rows), every other page by the kit's TIFF code on
+// the same handle; libtiff's messages are silenced.
 #include "kit_tiff_page_reader.h"
 
+#include "kit_tiff.h"
 #include "kit_tiff_chain.h"
 #include "kit_tiff_options.h"
 
@@ -39,7 +41,8 @@ KitTiffPageReader::KitTiffPageReader(const std::string& path) {
         close(fd);
         return;
     }
-    m_offsets = std::move(chain.ifdOffsets);
+    m_pages = std::move(chain.ifdOffsets);
+    m_offsets = m_pages;
     std::sort(m_offsets.begin(), m_offsets.end());
     // 'm': no memory mapping, as the kit's other readers; 'c': strips as stored.
     // An opened handle owns the descriptor (TIFFClose closes it).
@@ -49,11 +52,25 @@ KitTiffPageReader::KitTiffPageReader(const std::string& path) {
 
 KitTiffPageReader::~KitTiffPageReader() = default;
 
-int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
+int KitTiffPageReader::SelectDirectory(uint64_t offset) {
     TIFF* tif = m_pTiff.get();
     if (!tif) return KIT_ERR_FILE_NOT_FOUND;
     if (!std::binary_search(m_offsets.begin(), m_offsets.end(), offset)) return KIT_ERR_PAGE_NOT_FOUND;
     if (TIFFCurrentDirOffset(tif) != offset && !TIFFSetSubDirectory(tif, offset)) return KIT_ERR_FILE_FORMAT;
+    return KIT_SUCCESS;
+}
+
+int KitTiffPageReader::LoadPage(uint64_t offset, KitBitmap& bitmap) {
+    const int rc = LoadBilevel(offset, bitmap);
+    if (rc == KIT_SUCCESS || rc == KIT_ERR_FILE_NOT_FOUND || rc == KIT_ERR_PAGE_NOT_FOUND) return rc;
+    const int selected = SelectDirectory(offset);
+    return selected == KIT_SUCCESS ? KitTiffLoadCurrent(m_pTiff.get(), bitmap) : selected;
+}
+
+int KitTiffPageReader::LoadBilevel(uint64_t offset, KitBitmap& bitmap) {
+    const int selected = SelectDirectory(offset);
+    if (selected != KIT_SUCCESS) return selected;
+    TIFF* tif = m_pTiff.get();
     uint32_t width = 0, height = 0;
     uint16_t bps = 1, spp = 1, photometric = 0, sampleFormat = SAMPLEFORMAT_UINT;
     if (!TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width) || !TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height) ||

@@ -2,7 +2,8 @@
 // directory (IFD) offset. Opening the file and finding a directory in it walk
 // the whole directory chain, which costs more than decoding a fax-coded page;
 // a reader that visits many pages pays that once. One reader per thread:
-// readers share nothing, so several threads may read one file at once.
+// readers share nothing, so several threads may read one file at once. The
+// page store reads its TIFF working files through it.
 #pragma once
 
 #include "kit_bitmap.h"
@@ -31,10 +32,22 @@ public:
     // cannot be read (bitmap is then unusable).
     int LoadBilevel(uint64_t offset, KitBitmap& bitmap);
 
+    // Loads any page at offset: plain bilevel ones as LoadBilevel does, every
+    // other one (and one LoadBilevel refuses) as KitLoadPage reads it, through
+    // this reader's handle. KIT_SUCCESS or a negative KitResult.
+    int LoadPage(uint64_t offset, KitBitmap& bitmap);
+
+    // The file's page directories in page order (none when not open).
+    const std::vector<uint64_t>& PageOffsets() const { return m_pages; }
+
 private:
     struct TiffCloser { void operator()(tiff* t) const; };
+    // Positions the handle on the directory at offset, one of the file's pages.
+    int SelectDirectory(uint64_t offset);
+
     std::unique_ptr<tiff, TiffCloser> m_pTiff;
-    std::vector<uint64_t> m_offsets;  // the file's page directories, sorted
+    std::vector<uint64_t> m_pages;    // the file's page directories, in page order
+    std::vector<uint64_t> m_offsets;  // the same, sorted
 };
 
 // The directory offsets of every page of a TIFF file, in page order. false when

@@ -59,7 +59,7 @@ void CSaveAsCommand::Run() {
         // The current page goes back to its place before the pages move.
         store->CommitCurrentPage(false, false, {});
         // Unless the file now stands in display order, the shown order still holds.
-        if (store->ApplyPageOrder(order) == 0) {
+        if (store->ApplyPageOrder(order) == PAGE_STORE_OK) {
             ReselectAfterReorder(*store, order, current);
             pageOrder.MakePlain();
         }

@@ -50,7 +50,7 @@ void CSaveCommand::Run() {
         }
     }
     // After a failed copy the program is ending (message 192 was shown): no hand-over then.
-    if (result == -1 && m_host.GetExitCode() < 0) {
+    if (result == PAGE_STORE_FAILED && m_host.GetExitCode() < 0) {
         ShowMessage(MSG_DOCUMENT_GONE, CAPTION_APP, MB_OK | MB_ICONHAND);
         m_saveAs.Run();
     }

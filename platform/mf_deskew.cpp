@@ -1,5 +1,6 @@
 // Deskew wrappers: the library's 16-bit results are widened with their sign;
-// any result other than 22 means the record holds the page to take back.
+// any result other than "nothing to turn" and 22 means the record holds the
+// page to take back.
 #include "mf_deskew.h"
 
 #include "mf_record.h"
@@ -7,11 +8,15 @@
 
 #include <cmath>
 
+static_assert(MF_DESKEW_RESULT_UNCHANGED == MF_DESKEW_UNCHANGED &&
+                  MF_DESKEW_RESULT_CANNOT_HANDLE == MF_DESKEW_CANNOT_HANDLE,
+              "the wrappers pass the library's codes on as they are");
+
 int MfAutoDeskewPage(KitBitmap& page) {
     CMfRecord record;
     if (!record.FromPage(page)) return MF_ERR_RECORD;
     const int result = MfDeskewImage(record.get(), 1, 0, 0);
-    if (result == MF_DESKEW_RESULT_CANNOT_HANDLE) return result;
+    if (result == MF_DESKEW_RESULT_CANNOT_HANDLE || result == MF_DESKEW_RESULT_UNCHANGED) return result;
     return record.ToPage(page);
 }
 
@@ -23,5 +28,6 @@ int MfRotatePage(KitBitmap& page, float angleTenths) {
     if (!record.FromPage(page)) return MF_ERR_RECORD;
     const int result = MfRotateImage(record.get(), int32_t(std::trunc(angleTenths)), 0, 1, 0, 0);
     if (result == MF_DESKEW_RESULT_CANNOT_HANDLE) return MF_ERR_RECORD;
+    if (result == MF_DESKEW_RESULT_UNCHANGED) return result;
     return record.ToPage(page);
 }

@@ -16,6 +16,8 @@ public:
     virtual CPageOrder* GetPageOrder() = 0;   // null while no document is open
     // Makes page (a page-store index) current in the image view.
     virtual void GoToPage(int page) = 0;
+    // The image view has shown its page once: the first paint waits for no picture.
+    virtual bool IsPageShown() = 0;
     // Hides the image view's selection rectangle.
     virtual void HideSelection() = 0;
     virtual int GetThumbTargetPage() = 0;

@@ -4,8 +4,6 @@
 #include "thumbnail_picture.h"
 
 #include "kit_display.h"
-#include "kit_file.h"
-#include "kit_tiff_page_reader.h"
 #include "page_image.h"
 #include "page_store.h"
 
@@ -135,18 +133,18 @@ bool ReduceBilevel(const KitBitmap& bitmap, int width, int height, wxImage& pict
 // The picture of a page in memory; the caller holds a SmoothBilevelScope.
 int RenderImage(const CPageImage& image, wxImage& out) {
     const KitBitmap* bitmap = image.GetBitmap();
-    if (!bitmap) return -4;
+    if (!bitmap) return THUMB_NOT_RENDERED;
     const CFitRect fit = image.FitInBox(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS);
     wxImage picture = MakeEmptyThumbnail();
     // The page sits 1 pixel inside its fitted rectangle, on top of the frame.
     const int width = fit.width - 2, height = fit.height - 2;
     if (width > 0 && height > 0 && !ReduceBilevel(*bitmap, width, height, picture, fit.x + 1, fit.y + 1)) {
         wxImage reduced;
-        if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return -4;
+        if (KitRenderScaled(*bitmap, width, height, reduced) != KIT_SUCCESS) return THUMB_NOT_RENDERED;
         picture.Paste(reduced, fit.x + 1, fit.y + 1);
     }
     out = picture;
-    return 0;
+    return THUMB_RENDERED;
 }
 
 // A page through the page store (the current page from memory); the caller
@@ -155,44 +153,30 @@ int RenderFromStore(CPageStore& store, int page, wxImage& out) {
     CPageImage* current = store.GetPage();
     if (page == store.GetCurPage() && current && current->HasBitmap()) return RenderImage(*current, out);
     const std::unique_ptr<CPageImage> copy = store.GetPageCopy(page);
-    if (!copy) return -4;
+    if (!copy) return THUMB_NOT_RENDERED;
     return RenderImage(*copy, out);
 }
 
 // The part of a batch read from the working file: positions (into pages) are
 // handed out one at a time to whichever thread asks next.
 struct FileBatch {
-    const std::string& path;              // the working file, a TIFF
-    const std::vector<uint64_t>& offsets; // directory offset per page-store index
     const std::vector<int>& pages;
     std::vector<wxImage>& pictures;
-    std::vector<int>& results;            // -4 until rendered
+    std::vector<int>& results;            // THUMB_NOT_RENDERED until rendered
     std::vector<size_t> positions;
     std::atomic<size_t> next{0};
 };
 
 // Renders batch positions until none is left, reading each page through this
-// thread's own reader (bilevel pages) or the kit (any other page). Stops at
-// the first exception (out of memory); its pages keep -4.
-void RenderFromFile(FileBatch& batch) noexcept {
+// thread's own page reader. Stops at the first exception (out of memory); its
+// pages keep THUMB_NOT_RENDERED.
+void RenderFromFile(FileBatch& batch, CPageReader& reader) noexcept {
     try {
-        KitTiffPageReader reader(batch.path);
         CPageImage page;
         KitBitmapPtr bitmap = std::make_unique<KitBitmap>();
         for (size_t n; (n = batch.next.fetch_add(1)) < batch.positions.size();) {
             const size_t j = batch.positions[n];
-            const uint64_t offset = batch.offsets[size_t(batch.pages[j])];
-            // Pages other than plain bilevel ones, and any the reader refuses,
-            // load the general way.
-            int rc = reader.LoadBilevel(offset, *bitmap);
-            if (rc != KIT_SUCCESS) {
-                KitLoadOptions options;
-                KitGetDefaultLoadOptions(options);
-                options.directoryOffset = offset;
-                options.flags = KIT_LOAD_BY_OFFSET;
-                rc = KitLoadPage(batch.path, *bitmap, options);
-            }
-            if (rc != KIT_SUCCESS) continue;
+            if (reader.ReadPage(batch.pages[j], *bitmap) != PAGE_STORE_OK) continue;
             // The page image lends the bitmap its display size; the pixels
             // come back for the next page.
             page.Attach(std::move(bitmap));
@@ -224,34 +208,35 @@ int RenderPageThumbnail(CPageStore& store, int page, wxImage& out) {
 std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
                                       std::vector<wxImage>& pictures) {
     pictures.assign(pages.size(), wxImage());
-    std::vector<int> results(pages.size(), -4);
+    std::vector<int> results(pages.size(), THUMB_NOT_RENDERED);
     const SmoothBilevelScope smooth;
-    const std::string path = store.GetWorkPath();
-    std::vector<uint64_t> offsets;
-    const bool fromFile = KitTiffPageOffsets(path, offsets) && offsets.size() == size_t(store.GetPageCount());
     const CPageImage* current = store.GetPage();
-    FileBatch batch{path, offsets, pages, pictures, results, {}, {}};
-    std::vector<size_t> here;  // positions rendered through the store on this thread
+    FileBatch batch{pages, pictures, results, {}, {}};
+    std::vector<size_t> here;  // positions of the current page, rendered from memory on this thread
     for (size_t j = 0; j < pages.size(); ++j) {
         const bool inMemory = pages[j] == store.GetCurPage() && current && current->HasBitmap();
-        const bool stored = pages[j] >= 0 && size_t(pages[j]) < offsets.size();
-        (fromFile && stored && !inMemory ? batch.positions : here).push_back(j);
+        (inMemory ? here : batch.positions).push_back(j);
     }
-    std::vector<std::thread> helpers;
     const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxRenderThreads,
                                              batch.positions.size()});
+    // Each thread its own reader, made here: the workers never touch the store.
+    std::vector<CPageReader> readers;
+    std::vector<std::thread> helpers;
     try {
+        readers.reserve(threads);
+        for (size_t t = 0; t < threads; ++t) readers.push_back(store.OpenPageReader());
         helpers.reserve(threads);
-        for (size_t t = 1; t < threads; ++t) helpers.emplace_back(RenderFromFile, std::ref(batch));
+        for (size_t t = 1; t < readers.size(); ++t)
+            helpers.emplace_back(RenderFromFile, std::ref(batch), std::ref(readers[t]));
     } catch (...) {
         // Fewer threads than asked for: those started and this one do the work.
     }
     try {
-        for (const size_t j : here) results[j] = RenderFromStore(store, pages[j], pictures[j]);
+        for (const size_t j : here) results[j] = RenderImage(*current, pictures[j]);
     } catch (...) {
-        // Out of memory: the pages not done keep -4; the workers still finish.
+        // Out of memory: the pages not done keep THUMB_NOT_RENDERED; the workers still finish.
     }
-    if (!batch.positions.empty()) RenderFromFile(batch);
+    if (!readers.empty()) RenderFromFile(batch, readers[0]);
     for (std::thread& t : helpers) t.join();
     return results;
 }

@@ -18,16 +18,22 @@ inline constexpr unsigned char THUMB_BACKGROUND_GREY = 221;
 // The grey framed square without a page (a picture not rendered yet).
 wxImage MakeEmptyThumbnail();
 
-// Renders page (a page-store index) into out: 0, or -4 when the page cannot
-// be read or reduced (out is then left as it was).
+// Results of rendering one picture.
+enum ThumbnailResult : int {
+    THUMB_RENDERED = 0,
+    THUMB_NOT_RENDERED = -4,  // the page cannot be read or reduced
+};
+
+// Renders page (a page-store index) into out: THUMB_RENDERED, or
+// THUMB_NOT_RENDERED with out left as it was.
 int RenderPageThumbnail(CPageStore& store, int page, wxImage& out);
 
 // Renders the pictures of pages (page-store indices) into pictures (one per
 // page, resized to match) and returns one result per page, as
-// RenderPageThumbnail does. The pages a TIFF working file holds are read and
-// reduced on worker threads, each through its own reader of that file by the
-// page's directory offset; the current page comes from memory, and pages of
-// other files through the page store, on the calling thread. Workers never
-// touch the store; the call returns when every picture is done.
+// RenderPageThumbnail does. The current page comes from memory on the calling
+// thread; every other page is read and reduced on worker threads, each through
+// its own page reader of the store's working file (CPageStore::OpenPageReader),
+// made before the workers start. Workers never touch the store; the call
+// returns when every picture is done.
 std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>& pages,
                                       std::vector<wxImage>& pictures);

@@ -106,7 +106,7 @@ void CThumbnailView::OnInitialUpdate() {
     ResetItems(GetThumbPageCount());
     if (m_nPageCount > 0)
         SetItemState(0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    RenderVisibleItems();
+    // The pictures follow at idle time, once the page is on the screen.
     Refresh();
 }
 
@@ -139,10 +139,10 @@ bool CThumbnailView::RenderItems(const std::vector<int>& items) {
     CPageStore* store = GetPageStore();
     std::vector<wxImage> pictures;
     const std::vector<int> results = store ? RenderPageThumbnails(*store, pages, pictures)
-                                           : std::vector<int>(pages.size(), -4);
+                                           : std::vector<int>(pages.size(), THUMB_NOT_RENDERED);
     bool rendered = valid.size() == items.size();
     for (size_t i = 0; i < valid.size(); ++i) {
-        if (results[i] == 0) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
+        if (results[i] == THUMB_RENDERED) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
         else rendered = false;
     }
     if (!rendered) ReportRenderFailure();
@@ -196,7 +196,8 @@ void CThumbnailView::RenderPendingThumbnails() {
 
 void CThumbnailView::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (!HasPendingThumbnails()) return;
+    // Until the page is on the screen the pictures wait; the paint brings the next idle time.
+    if (!HasPendingThumbnails() || !m_host.IsPageShown()) return;
     RenderVisibleItems();
     const wxStopWatch watch;
     for (int i = 0; i < m_nPageCount && watch.Time() < IDLE_RENDER_BUDGET_MS; i += IDLE_BATCH_ITEMS)
@@ -215,9 +216,9 @@ void CThumbnailView::RefreshPageThumbnail(int page) {
 }
 
 void CThumbnailView::RefreshAllThumbnails() {
-    std::vector<int> items(size_t(std::max(m_nPageCount, 0)));
-    for (int i = 0; i < m_nPageCount; ++i) items[size_t(i)] = i;
-    if (!items.empty()) RenderItems(items);
+    // At idle time, those in view first: a save must not wait for pages to
+    // be decoded again.
+    m_pending.assign(size_t(std::max(m_nPageCount, 0)), true);
     Refresh();
 }
 

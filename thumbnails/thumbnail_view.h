@@ -21,14 +21,15 @@ class CThumbnailView : public CThumbnailPaneBase, public IPageOrderListener {
 public:
     CThumbnailView(wxWindow* parent, IThumbnailHost& host);
 
-    // Full build for a newly opened document: item 0 selected and focused;
-    // from now on the pane follows the document's page order.
+    // Full build for a newly opened document: item 0 selected and focused,
+    // pictures at idle time; from now on the pane follows the document's page order.
     void OnInitialUpdate();
     // Rebuilds every item in the display order; nothing selected.
     void RebuildThumbnails();
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
-    // Re-renders every picture in one batch (after a save burnt edits into pages).
+    // Re-renders every picture (after a save burnt edits into pages) at idle
+    // time, those in view first.
     void RefreshAllThumbnails();
     int GetThumbPageCount() const;
 

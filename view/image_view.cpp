@@ -393,10 +393,10 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
     }
     wxBusyCursor wait;
     const int rc = store->SelectPage(index, false);
-    if (rc != 0) {
+    if (rc != PAGE_STORE_OK) {
         // The current page stays: its unsaved changes are never dropped.
         if (pageChanged) *pageChanged = 0;
-        ShowMessage(rc == -17 ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
+        ShowMessage(rc == PAGE_STORE_PAGE_NOT_WRITTEN ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
         return;
     }
     if (pageChanged) *pageChanged = 1;

@@ -102,8 +102,25 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
 
 }  // namespace
 
-ORVEL_FIGURES(std::vector<std::string>({"save_200_bilevel_vs_cp", "save_200_bilevel_vs_cp_sync"}), [] {
+ORVEL_FIGURES(std::vector<std::string>({"save_200_g4_vs_cp", "save_200_g4_vs_cp_sync"}), [] {
     return SaveAgainstCopy("save_g4.tif", 200, KIT_FMT_TIFF_CCITT_G4, BenchTextPage);
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"save_200_bilevel_vs_cp", "save_200_bilevel_vs_cp_sync"}), [] {
+    return SaveAgainstCopy("save_bilevel.tif", 200, KIT_FMT_TIFF, BenchTextPage);
+});
+
+// One page of a 200-page G4 document turned and saved: the saved file against the original.
+ORVEL_FIGURES(std::vector<std::string>({"saved_size_g4_200_vs_original"}), [] {
+    const std::string doc = WriteDocument("turned_g4.tif", 200, KIT_FMT_TIFF_CCITT_G4, BenchTextPage);
+    const double original = double(std::filesystem::file_size(doc));
+    EditorSession s;
+    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    for (const int id : {ID_ROTATE_RIGHT, ID_FILE_SAVE}) {
+        wxCommandEvent command(wxEVT_MENU, id);
+        s.View()->ProcessEvent(command);
+    }
+    return std::vector<double>{double(std::filesystem::file_size(doc)) / original};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"save_50_color_vs_cp", "save_50_color_vs_cp_sync"}), [] {

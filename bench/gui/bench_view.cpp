@@ -14,6 +14,7 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -48,11 +49,18 @@ double MsSinceProcessStart() {
 // clock starts with that process.
 // Process start to the first paint of page 0, less the time this process
 // spent writing the document it opens.
+// The clock is read in the paint itself: what idle time does after it (the
+// thumbnails) is not part of the figure.
 double FirstPaintMs(const std::string& doc, double writingMs) {
     EditorSession s;
-    if (!s.Open(doc)) return -1;
-    if (!s.RunUntil([&] { return s.View() && s.View()->GetPaintCount() > 0; }, 120000)) return -1;
-    return MsSinceProcessStart() - writingMs;
+    if (!s.Open(doc) || !s.View() || !s.View()->GetCanvas()) return -1;
+    double paintedMs = -1;
+    s.View()->GetCanvas()->Bind(wxEVT_PAINT, [&](wxPaintEvent& event) {
+        if (paintedMs < 0) paintedMs = MsSinceProcessStart();
+        event.Skip();
+    });
+    if (!s.RunUntil([&] { return paintedMs >= 0; }, 120000)) return -1;
+    return paintedMs - writingMs;
 }
 
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_1_ms"}), [] {
@@ -65,6 +73,22 @@ ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_ms"}), [] {
     std::string doc;
     const double writing = MedianMs(1, [&] { doc = Document("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4); });
     return std::vector<double>{FirstPaintMs(doc, writing)};
+});
+
+// The 200-page G4 document against its first page alone, each opened by a
+// fresh process: what the other 199 pages cost the first paint.
+ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_vs_1"}), [] {
+    const KitBitmapPtr page = BenchTextPage(1);
+    const std::string many = Document("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
+    const std::string one = Document("g4_1.tif", 1, *page, KIT_FMT_TIFF_CCITT_G4);
+    const auto paint = [](const std::string& doc) {
+        const std::vector<double> v = MeasureInChildProcess([&] { return std::vector<double>{FirstPaintMs(doc, 0)}; });
+        return v.empty() ? -1.0 : v[0];
+    };
+    std::vector<double> ratios;
+    for (int run = 0; run < 3; ++run) ratios.push_back(paint(many) / paint(one));
+    std::sort(ratios.begin(), ratios.end());
+    return std::vector<double>{ratios[1]};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {

@@ -221,6 +221,19 @@ TEST_F(StoreTest, EachWriteReplacesTheFileWholeAndLeavesNoTemporaryFile) {
     EXPECT_EQ(StoreFolderEntries(), (std::vector<std::string>{"HKEY_CURRENT_USER.reg", "HKEY_CURRENT_USER.reg.lock"}));
 }
 
+TEST_F(StoreTest, AStoreMadeReadableForOthersKeepsItsPermissionsAcrossWrites) {
+    RegistryStore store("HKEY_CURRENT_USER");
+    ASSERT_EQ(store.WriteValue(kKey, "v", RegValue::Dword(1)), RegStoreResult::Ok);
+    ASSERT_EQ(::chmod(StorePath().c_str(), 0644), 0);
+    ASSERT_EQ(store.WriteValue(kKey, "v", RegValue::Dword(2)), RegStoreResult::Ok);
+    struct stat after;
+    ASSERT_EQ(::stat(StorePath().c_str(), &after), 0);
+    EXPECT_EQ(after.st_mode & 0777, 0644u);
+    RegValue read;
+    ASSERT_EQ(store.ReadValue(kKey, "v", read), RegStoreResult::Ok);
+    EXPECT_EQ(read, RegValue::Dword(2));
+}
+
 // Name of value i of writer w; built step by step (GCC 12 warns falsely on "w" + string&&).
 std::string WriterValue(int w, int i) {
     std::string name = "w";

@@ -1,7 +1,8 @@
 // Page and image commands in the running editor: undo and redo of page
 // edits, page deletion and page moves, the readiness check, the resolution
-// limits of the library commands, the colour commands' extension rules and
-// page navigation with the thumbnail pane shown and hidden.
+// limits of the library commands, a deskew that changes nothing, the colour
+// commands' extension rules and page navigation with the thumbnail pane shown
+// and hidden.
 #include "command_ids.h"
 #include "edit_history.h"
 #include "editor_session.h"
@@ -13,6 +14,7 @@
 #include "orvel_app.h"
 #include "page_order.h"
 #include "page_store.h"
+#include "synthetic_pages.h"
 #include "thumbnail_view.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,10 @@ struct CommandFixture : ::testing::Test {
 
     void Open(const std::vector<PageSpec>& spec, const std::string& name = "doc.tif", int format = KIT_FMT_TIFF) {
         pages = WriteDocument(s.Doc(name), spec, format);
+        OpenWritten(name);
+    }
+    // Opens the document name already written, once it is ready for editing.
+    void OpenWritten(const std::string& name) {
         ASSERT_TRUE(s.Open(s.Doc(name)));
         ASSERT_TRUE(s.RunUntil([&] {
             CThumbnailView* pane = Pane();
@@ -388,6 +394,32 @@ TEST_F(CommandFixture, LibraryCommandsRefusePagesBelowTheirResolution) {
             EXPECT_EQ(History().GetUndoSteps().size(), steps + 1) << c.command;
         }
     }
+}
+
+// Deskew of a page that is already straight: the page stays as it was and
+// Save and Undo stay disabled; a skewed page is straightened and enables both.
+TEST_F(CommandFixture, DeskewOfAStraightPageLeavesSaveAndUndoDisabled) {
+    const KitBitmapPtr straight = synthetic::TextPage(0.0, true, 3, 150);
+    const KitBitmapPtr skewed = synthetic::TextPage(-6.0, true, 4, 150);
+    ASSERT_EQ(KitSavePage(s.Doc("scan.tif"), *straight, KIT_FMT_TIFF_CCITT_G4, 1, 0, 0), KIT_SUCCESS);
+    ASSERT_EQ(KitSavePage(s.Doc("scan.tif"), *skewed, KIT_FMT_TIFF_CCITT_G4, 1, 0, KIT_SAVE_APPEND), KIT_SUCCESS);
+    OpenWritten("scan.tif");
+    ASSERT_FALSE(Enabled(ID_FILE_SAVE));
+    ASSERT_FALSE(Enabled(ID_EDIT_UNDO));
+
+    Run(ID_IMAGE_AUTO_DESKEW);
+    EXPECT_TRUE(SamePixels(Current(), *straight));
+    EXPECT_FALSE(Enabled(ID_FILE_SAVE));
+    EXPECT_FALSE(Enabled(ID_EDIT_UNDO));
+    EXPECT_FALSE(s.Store()->IsModified());
+
+    Run(ID_PAGE_LAST);
+    ASSERT_EQ(s.Store()->GetCurPage(), 1);
+    Run(ID_IMAGE_AUTO_DESKEW);
+    EXPECT_NEAR(synthetic::MeasureSkewDeg(Current(), 8.0), 0.0, 0.1);
+    EXPECT_TRUE(Enabled(ID_FILE_SAVE));
+    EXPECT_TRUE(Enabled(ID_EDIT_UNDO));
+    EXPECT_TRUE(script.Shown().empty());
 }
 
 TEST_F(CommandFixture, ColourCommandsFollowTheDocumentsExtension) {

@@ -1,9 +1,11 @@
-// Deskew library through its wrappers: accuracy on skewed text pages (skew
-// measured independently by projection profiles), pages left alone when they
-// hold no text lines, rotation by an angle, and refusals.
+// Deskew library through its wrappers: accuracy on drawn text pages and on
+// real scans turned across the whole range (skew measured independently by
+// projection profiles), pages left alone when they hold no text lines or are
+// straight, rotation by an angle, and refusals.
 #include "mf_deskew.h"
 #include "mf_record.h"
 #include "mflib_deskew.h"
+#include "real_scans.h"
 #include "synthetic_pages.h"
 #include "test_support.h"
 
@@ -53,7 +55,7 @@ TEST_P(DeskewLeavesAlone, PageWithoutTextLinesIsNotTurned) {
     ASSERT_TRUE(page);
     KitBitmap before;
     ASSERT_EQ(KitCopyBitmap(before, *page), KIT_SUCCESS);
-    EXPECT_EQ(MfAutoDeskewPage(*page), 0);
+    EXPECT_EQ(MfAutoDeskewPage(*page), MF_DESKEW_RESULT_UNCHANGED);
     EXPECT_TRUE(SamePixels(before, *page));
 }
 
@@ -107,6 +109,16 @@ TEST(DeskewLibrary, RotationOfGreyPageInterpolates) {
     EXPECT_GT(between, 10000);
 }
 
+TEST(DeskewLibrary, RotationByLessThanATenthOrWholeTurnsChangesNothing) {
+    for (const float tenths : {0.0f, -0.5f, 3600.0f, -3600.0f}) {
+        KitBitmapPtr page = MakePatternPage(64, 48, 8, 300);
+        KitBitmap before;
+        ASSERT_EQ(KitCopyBitmap(before, *page), KIT_SUCCESS);
+        EXPECT_EQ(MfRotatePage(*page, tenths), MF_DESKEW_RESULT_UNCHANGED) << tenths;
+        EXPECT_TRUE(SamePixels(before, *page)) << tenths;
+    }
+}
+
 TEST(DeskewLibrary, RefusedRotationLeavesPageAsItWas) {
     KitBitmapPtr page = MakePatternPage(64, 48, 8, 300);
     KitBitmap before;
@@ -149,6 +161,35 @@ TEST(DeskewLibrary, MalformedRecordsAreRefusedUntouched) {
     EXPECT_EQ(MfRotateImage(&r, 50, 2, 1, 0, 0), MF_DESKEW_CANNOT_HANDLE) << "enlarge argument";
     EXPECT_EQ(r.rows, rows);
     std::free(rows);
+}
+
+// Real scans, bilevel, grey and colour, each turned by every skew of the
+// table: at least 95 % come out within half a degree, at the ends of the range
+// as in its middle, and the pages turned straight come back byte for byte.
+TEST(DeskewRealScans, TurnedPagesComeOutWithinHalfADegree) {
+    using namespace realscans;
+    const TextRun run = RunTextPages();
+    ASSERT_EQ(run.unreadable, "");
+    for (size_t p = 0; p < run.ownSkews.size(); ++p)
+        ASSERT_NEAR(run.checkSkews[p], run.ownSkews[p], 0.15) << "the measurement on " << NameOf(kTextPages[p]);
+    for (const TextCase& c : run.cases) ASSERT_TRUE(c.made) << NameOf(kTextPages[c.page]) << " at " << c.skewDeg;
+    const Tally t = TallyOf(run);
+    EXPECT_GE(double(t.within) / t.turned, 0.95) << t.within << " of " << t.turned << ":" << t.misses;
+    EXPECT_GE(double(t.atEndsWithin) / t.atEnds, 0.95) << t.atEndsWithin << " of " << t.atEnds << " at 14 and 15";
+    EXPECT_EQ(t.straightUntouched, t.straight);
+}
+
+// Pages without text lines, turned or not, come back byte for byte: a real
+// picture in colour and grey, and blank, nearly blank and noise pages.
+TEST(DeskewRealScans, PicturesAndBlankPagesAreLeftAsTheyAre) {
+    std::vector<KitBitmapPtr> pages = realscans::LinelessPages();
+    for (size_t i = 0; i < pages.size(); ++i) {
+        ASSERT_TRUE(pages[i]) << i;
+        KitBitmap before;
+        ASSERT_EQ(KitCopyBitmap(before, *pages[i]), KIT_SUCCESS);
+        EXPECT_EQ(MfAutoDeskewPage(*pages[i]), MF_DESKEW_RESULT_UNCHANGED) << i;
+        EXPECT_TRUE(realscans::SamePage(before, *pages[i])) << i;
+    }
 }
 
 }  // namespace

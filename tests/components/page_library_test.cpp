@@ -1,6 +1,7 @@
 // The page image's library operations: the depth rule applied before each
 // call, results passed through, the page untouched and unmarked when a
-// library refuses, and success marking the page modified.
+// library refuses or finds nothing to turn, and success marking the page
+// modified.
 #include "mf_docenhance.h"
 #include "mf_photoenhance.h"
 #include "mflib_docenhance.h"
@@ -33,7 +34,9 @@ TEST_P(DepthRule, PageIsBroughtToALibraryDepthBeforeTheCall) {
     KitBitmapPtr bitmap = MakePatternPage(96, 64, c.bpp, 300);
     if (c.colourPalette) bitmap->palette[1] = KitRgbQuad{0, 0, 200, 0};
     auto page = PageOf(std::move(bitmap));
-    EXPECT_EQ(page->AutoDeskew(), 0) << c.what;
+    // A turn by an angle changes every page; the automatic deskew keeps a
+    // converted page only when it turned it (NothingToTurnLeavesThePageAsItWas).
+    EXPECT_EQ(page->DeskewByAngle(2.0f), 0) << c.what;
     EXPECT_EQ(page->GetBitsPerPixel(), c.expectedBpp) << c.what;
     EXPECT_EQ(page->IsGray(), c.expectedGrey) << c.what;
     EXPECT_TRUE(page->IsModified());
@@ -57,6 +60,40 @@ TEST(PageLibrary, DeskewResult22LeavesThePageUntouched) {
     EXPECT_EQ(page->AutoDeskew(), 22);
     EXPECT_TRUE(SamePixels(before, *page->GetBitmap()));
     EXPECT_FALSE(page->IsModified());
+}
+
+// Operations that find nothing to change leave the page exactly as it was,
+// its depth too (a page converted for the library is given back) and its
+// modified flag.
+TEST(PageLibrary, NothingToTurnLeavesThePageAsItWas) {
+    // A straight text page whose palette is a colour one: the library gets it at 24 bits.
+    KitBitmapPtr straight = synthetic::TextPage(0.0, true, 7, 150);
+    straight->palette[1] = KitRgbQuad{120, 20, 10, 0};
+    const struct {
+        const char* what;
+        int (*operation)(CPageImage&);
+    } cases[] = {
+        {"automatic deskew", [](CPageImage& p) { return p.AutoDeskew(); }},
+        {"deskew by 0", [](CPageImage& p) { return p.DeskewByAngle(0.0f); }},
+        {"deskew by less than a tenth", [](CPageImage& p) { return p.DeskewByAngle(0.05f); }},
+        {"rotation by 0", [](CPageImage& p) { return p.Rotate(0); }},
+        {"rotation by a whole turn", [](CPageImage& p) { return p.Rotate(-36000); }},
+    };
+    for (const auto& c : cases) {
+        auto page = PageOf(std::make_unique<KitBitmap>(CopyOf(*straight)));
+        EXPECT_EQ(c.operation(*page), PAGE_UNCHANGED) << c.what;
+        EXPECT_TRUE(SamePixels(*straight, *page->GetBitmap())) << c.what;
+        EXPECT_EQ(page->GetBitsPerPixel(), 1) << c.what;
+        EXPECT_EQ(page->GetBitmap()->palette, straight->palette) << c.what;
+        EXPECT_FALSE(page->IsModified()) << c.what;
+    }
+    // The same page skewed is converted and turned.
+    KitBitmapPtr skewed = synthetic::TextPage(3.0, true, 7, 150);
+    skewed->palette[1] = KitRgbQuad{120, 20, 10, 0};
+    auto page = PageOf(std::move(skewed));
+    EXPECT_EQ(page->AutoDeskew(), 0);
+    EXPECT_EQ(page->GetBitsPerPixel(), 24);
+    EXPECT_TRUE(page->IsModified());
 }
 
 TEST(PageLibrary, SpeckRemovalBelow200DpiIsRefusedByTheLibrary) {

@@ -62,8 +62,8 @@ TEST(ImageRecord, BilevelOneMeansBlackForEitherPaletteOrder) {
     }
 }
 
-// Through the library too: a rotation by less than a tenth is no turn, so the
-// page comes back through the record exactly as it went in.
+// The record gives the page back exactly; and a rotation by less than a tenth
+// is no turn: the library says so and the page is not touched.
 TEST(ImageRecord, RoundTripIsBitForBit) {
     for (int bpp : {1, 8, 24}) {
         KitBitmapPtr page = MakePatternPage(123, 77, bpp, 300);
@@ -75,7 +75,7 @@ TEST(ImageRecord, RoundTripIsBitForBit) {
         KitBitmap direct;
         ASSERT_EQ(record.ToPage(direct), 0);
         EXPECT_TRUE(SamePixels(original, direct)) << bpp;
-        ASSERT_EQ(MfRotatePage(*page, 0.9f), 0) << bpp;
+        ASSERT_EQ(MfRotatePage(*page, 0.9f), MF_DESKEW_RESULT_UNCHANGED) << bpp;
         EXPECT_TRUE(SamePixels(original, *page)) << bpp;
         EXPECT_EQ(page->xResolution, 300);
     }

@@ -8,6 +8,10 @@
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <functional>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -68,7 +72,7 @@ struct StoreFixture : ::testing::Test {
     // Opens path as the document opens it, then plays the finished background copy.
     void Open(const std::string& path, bool copyReady = true) {
         store.SetOriginalPath(path);
-        ASSERT_EQ(store.LoadDocument(), 0);
+        ASSERT_EQ(store.LoadDocument(), PAGE_STORE_OK);
         if (copyReady && store.GetWorkPath() == path) {
             const std::string copy = MakeTempName(temp.path(), host.GetProcessId());
             WriteFileBytes(copy, ReadFileBytes(path));
@@ -95,57 +99,119 @@ TEST_F(StoreFixture, LoadsEveryPageOfAMixedDocument) {
     EXPECT_EQ(store.GetFileFormat(), KIT_FMT_TIFF);
     EXPECT_EQ(store.GetCurPage(), 0);
     for (int i = 0; i < 3; ++i) {
-        ASSERT_EQ(store.SelectPage(i, false), 0);
+        ASSERT_EQ(store.SelectPage(i, false), PAGE_STORE_OK);
         EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[size_t(i)])) << i;
         EXPECT_EQ(store.GetPageFormat(i), KIT_FMT_TIFF);
     }
-    EXPECT_EQ(store.GetPageFormat(3), -1);
+    EXPECT_EQ(store.GetPageFormat(3), PAGE_FORMAT_NO_DOCUMENT);
     EXPECT_FALSE(store.IsModified());
 }
 
-TEST_F(StoreFixture, CompressedVariantsGetAnUncompressedWorkingCopyAtLoad) {
-    struct Case { int code; int bpp; bool converted; };
+// The stored strips of page index of a TIFF file, as bytes, and the page's
+// compression tag; empty and 0 when the page cannot be read.
+struct StoredPage {
+    std::vector<std::vector<uint8_t>> strips;
+    uint16_t compression = 0;
+    uint16_t predictor = 0;
+};
+
+StoredPage ReadStoredPage(const std::string& path, int index) {
+    StoredPage page;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif) return page;
+    if (TIFFSetDirectory(tif, tdir_t(index))) {
+        TIFFGetFieldDefaulted(tif, TIFFTAG_COMPRESSION, &page.compression);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_PREDICTOR, &page.predictor);
+        for (uint32_t strip = 0; strip < TIFFNumberOfStrips(tif); ++strip) {
+            std::vector<uint8_t> bytes(size_t(TIFFRawStripSize(tif, strip)));
+            TIFFReadRawStrip(tif, strip, bytes.data(), tmsize_t(bytes.size()));
+            page.strips.push_back(std::move(bytes));
+        }
+    }
+    TIFFClose(tif);
+    return page;
+}
+
+TEST(CompressedDocuments, OpenFromTheOriginalAndKeepTheirSchemeThroughWriteBackAndSave) {
+    struct Case {
+        int code, bpp, editedBpp;
+        uint16_t writtenCompression;  // of the edited page
+        bool lossless;
+    };
     const Case cases[] = {
-        {KIT_FMT_TIFF_LZW, 24, true},        {KIT_FMT_TIFF_JPEG_420, 24, true},
-        {KIT_FMT_TIFF_CCITT_MH, 1, true},    {KIT_FMT_TIFF_CCITT_G3_1D, 1, true},
-        {KIT_FMT_TIFF_CCITT_G3_2D, 1, true}, {KIT_FMT_TIFF_CCITT_G4, 1, true},
-        {KIT_FMT_TIFF_PACKBITS, 8, false},   {KIT_FMT_TIFF, 8, false},
+        {KIT_FMT_TIFF_CCITT_G4, 1, 1, COMPRESSION_CCITTFAX4, true},
+        {KIT_FMT_TIFF_CCITT_G3_2D, 1, 1, COMPRESSION_CCITTFAX3, true},
+        {KIT_FMT_TIFF_CCITT_G3_1D, 1, 1, COMPRESSION_CCITTFAX3, true},
+        {KIT_FMT_TIFF_CCITT_MH, 1, 1, COMPRESSION_CCITTRLE, true},
+        {KIT_FMT_TIFF_LZW, 24, 24, COMPRESSION_LZW, true},
+        {KIT_FMT_TIFF_DEFLATE, 8, 8, COMPRESSION_ADOBE_DEFLATE, true},
+        {KIT_FMT_TIFF_PACKBITS, 8, 8, COMPRESSION_PACKBITS, true},
+        {KIT_FMT_TIFF_JPEG_420, 24, 24, COMPRESSION_JPEG, false},
+        {KIT_FMT_TIFF, 8, 8, COMPRESSION_NONE, true},
+        // A depth the scheme cannot hold is kept without loss.
+        {KIT_FMT_TIFF_CCITT_G4, 1, 24, COMPRESSION_LZW, true},
+        {KIT_FMT_TIFF_JPEG_420, 24, 1, COMPRESSION_LZW, true},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.code);
+        SCOPED_TRACE(testing::Message() << c.code << " edited to " << c.editedBpp << " bits");
         TestDir d, t;
         TestHost h(t.path());
         CPageStore s(h);
         const std::string doc = d.File("doc.tif");
         std::vector<KitBitmapPtr> pages;
-        for (uint32_t i = 1; i <= 2; ++i) {
+        for (uint32_t i = 1; i <= 3; ++i) {
             pages.push_back(MakePatternPage(64, 48, c.bpp, 300, i));
             ASSERT_EQ(KitSavePage(doc, *pages.back(), c.code, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
         }
-        const std::string before = ReadFileBytes(doc);
+        const std::string original = ReadFileBytes(doc);
+        const std::string before = d.File("before.tif");
+        WriteFileBytes(before, original);
         s.SetOriginalPath(doc);
-        ASSERT_EQ(s.LoadDocument(), 0);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
         EXPECT_EQ(s.GetFileFormat(), c.code);
-        EXPECT_EQ(s.GetPageCount(), 2);
-        EXPECT_EQ(s.GetWorkPath() != doc, c.converted);
-        EXPECT_EQ(h.workCopyReady, c.converted ? 1 : 0);
-        if (c.converted) {
-            std::string text;
-            ASSERT_EQ(RunCommand("tiffinfo '" + s.GetWorkPath() + "' 2>&1", &text), 0);
-            int uncompressed = 0;
-            for (size_t at = text.find("Compression Scheme: None"); at != std::string::npos;
-                 at = text.find("Compression Scheme: None", at + 1))
-                ++uncompressed;
-            EXPECT_EQ(uncompressed, 2) << text;
-            EXPECT_EQ(text.find("CCITT"), std::string::npos);
-            EXPECT_EQ(s.GetWorkPath().rfind(t.path() + "/4321ORVELIE", 0), 0u);
-        }
-        if (c.code != KIT_FMT_TIFF_JPEG_420)
-            for (int i = 0; i < 2; ++i) {
-                ASSERT_EQ(s.SelectPage(i, false), 0);
-                EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *pages[size_t(i)]));
+        // Nothing decoded at open: page 0 comes from the document itself.
+        EXPECT_EQ(s.GetWorkPath(), doc);
+        EXPECT_EQ(h.workCopyReady, 0);
+        // The background copy, as the application makes it.
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, original);
+        s.SetWorkPath(work);
+
+        const KitBitmapPtr edited = MakePatternPage(64, 48, c.editedBpp, 300, 77);
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        s.GetPage()->Attach(std::make_unique<KitBitmap>(CopyOf(*edited)));
+        s.GetPage()->SetModified(true);
+        ASSERT_EQ(s.SelectPage(0, false), PAGE_STORE_OK);
+        EXPECT_EQ(ReadFileBytes(doc), original);
+
+        for (const std::string& file : {work, std::string()}) {
+            if (file.empty()) {
+                ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
             }
-        EXPECT_EQ(ReadFileBytes(doc), before);
+            const std::string& checked = file.empty() ? doc : work;
+            SCOPED_TRACE(file.empty() ? "saved document" : "working file");
+            // Untouched pages keep the original's stored bytes.
+            for (const int untouched : {0, 2}) {
+                const StoredPage stored = ReadStoredPage(checked, untouched);
+                EXPECT_FALSE(stored.strips.empty());
+                EXPECT_EQ(stored.strips, ReadStoredPage(before, untouched).strips);
+            }
+            const StoredPage page = ReadStoredPage(checked, 1);
+            EXPECT_EQ(page.compression, c.writtenCompression);
+            if (c.writtenCompression == COMPRESSION_LZW && c.editedBpp == 24) {
+                EXPECT_EQ(page.predictor, PREDICTOR_HORIZONTAL);
+            }
+            CPageStore reader(h);
+            reader.SetOriginalPath(checked);
+            ASSERT_EQ(reader.LoadDocument(), PAGE_STORE_OK);
+            EXPECT_EQ(reader.GetPageCount(), 3);
+            const auto written = reader.GetPageCopy(1);
+            ASSERT_TRUE(written);
+            EXPECT_EQ(written->GetBitsPerPixel(), c.editedBpp);
+            if (c.lossless) {
+                EXPECT_TRUE(SamePixels(*written->GetBitmap(), *edited));
+            }
+        }
     }
 }
 
@@ -154,14 +220,14 @@ TEST_F(StoreFixture, ChangedPageIsWrittenBackOnPageChangeAndTheOriginalStaysUnto
     auto pages = WriteDocument(doc, 3);
     const std::string original = ReadFileBytes(doc);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     auto edited = EditCurrent(77);
     EXPECT_TRUE(store.IsModified());
-    ASSERT_EQ(store.SelectPage(2, false), 0);
+    ASSERT_EQ(store.SelectPage(2, false), PAGE_STORE_OK);
     EXPECT_FALSE(store.GetPage()->IsModified());
     EXPECT_TRUE(store.IsModified());  // the store remembers the written-back change
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *edited));
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
     EXPECT_EQ(ReadFileBytes(doc), original);
 }
@@ -170,24 +236,24 @@ TEST_F(StoreFixture, SelectPageClampsAndForceRereads) {
     const std::string doc = docs.File("sel.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(99, false), 0);
+    ASSERT_EQ(store.SelectPage(99, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetCurPage(), 2);
-    ASSERT_EQ(store.SelectPage(-4, false), 0);
+    ASSERT_EQ(store.SelectPage(-4, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetCurPage(), 0);
 
     // Without force the current page is not even read again.
     const KitBitmap* held = store.GetPage()->GetBitmap();
     store.GetPage()->GetBitmap()->Row(0)[0] ^= 0xFF;
-    ASSERT_EQ(store.SelectPage(0, false), 0);
+    ASSERT_EQ(store.SelectPage(0, false), PAGE_STORE_OK);
     EXPECT_EQ(store.GetPage()->GetBitmap(), held);
     EXPECT_FALSE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
 
     // With force an unmodified page comes back from the file ...
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *pages[0]));
     // ... and a modified one is written back first and read again.
     auto edited = EditCurrent(55);
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     EXPECT_FALSE(store.GetPage()->IsModified());
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
@@ -197,9 +263,9 @@ TEST_F(StoreFixture, DeletingTheCurrentLastPageMakesTheNewLastPageCurrent) {
     const std::string doc = docs.File("del.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(2, false), 0);
+    ASSERT_EQ(store.SelectPage(2, false), PAGE_STORE_OK);
     EditCurrent(9);
-    ASSERT_EQ(store.DeletePage(2), 0);
+    ASSERT_EQ(store.DeletePage(2), PAGE_STORE_OK);
     EXPECT_EQ(store.GetPageCount(), 2);
     EXPECT_EQ(store.GetCurPage(), 1);
     EXPECT_TRUE(store.AreThumbsStale());
@@ -214,7 +280,7 @@ TEST_F(StoreFixture, DeletingAnotherPageKeepsTheCurrentPagesChanges) {
     WriteDocument(doc, 3);
     Open(doc);
     auto edited = EditCurrent(31);
-    ASSERT_EQ(store.DeletePage(2), 0);
+    ASSERT_EQ(store.DeletePage(2), PAGE_STORE_OK);
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
 }
 
@@ -223,7 +289,7 @@ TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
     auto pages = WriteDocument(doc, 3);
     Open(doc);
     const std::string oldWork = store.GetWorkPath();
-    ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), PAGE_STORE_OK);
     EXPECT_NE(store.GetWorkPath(), oldWork);
     EXPECT_FALSE(Exists(oldWork));
     EXPECT_TRUE(Exists(doc));
@@ -231,7 +297,7 @@ TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), i + 1), *pages[size_t(expect[i])])) << i;
     // A dropped page disappears, a repeated one appears twice.
-    ASSERT_EQ(store.ApplyPageOrder({1, 1}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({1, 1}), PAGE_STORE_OK);
     EXPECT_EQ(Pages(store.GetWorkPath()), 2);
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *pages[0]));
 }
@@ -241,7 +307,7 @@ TEST_F(StoreFixture, ApplyPageOrderNeverDeletesTheOriginal) {
     WriteDocument(doc, 2);
     Open(doc, false);
     ASSERT_EQ(store.GetWorkPath(), doc);
-    ASSERT_EQ(store.ApplyPageOrder({1, 0}), 0);
+    ASSERT_EQ(store.ApplyPageOrder({1, 0}), PAGE_STORE_OK);
     EXPECT_TRUE(Exists(doc));
     EXPECT_NE(store.GetWorkPath(), doc);
 }
@@ -250,9 +316,9 @@ TEST_F(StoreFixture, SaveWritesTheEditedDocumentOverTheOriginal) {
     const std::string doc = docs.File("save.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
-    ASSERT_EQ(store.SelectPage(1, false), 0);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
     auto edited = EditCurrent(123);
-    ASSERT_EQ(store.SaveToOriginal(true, true, {1, 0, 2}), 0);
+    ASSERT_EQ(store.SaveToOriginal(true, true, {1, 0, 2}), PAGE_STORE_OK);
     EXPECT_FALSE(store.IsModified());
     EXPECT_EQ(store.GetOriginalPath(), doc);
     EXPECT_EQ(Pages(doc), 3);
@@ -282,8 +348,8 @@ TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
         WriteDocument(doc, 1);
         for (const char* e : c.existing) WriteFileBytes(d.File(e), "occupied");
         s.SetOriginalPath(doc);
-        ASSERT_EQ(s.LoadDocument(), 0);
-        ASSERT_EQ(s.SaveToOriginal(true, false, {}), 0);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
         EXPECT_EQ(s.GetOriginalPath(), d.File(c.savedAs));
         EXPECT_EQ(Pages(d.File(c.savedAs)), 1);
         EXPECT_TRUE(Exists(doc));
@@ -291,13 +357,13 @@ TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
     }
 }
 
-TEST_F(StoreFixture, SaveWithTheOriginalGoneReturnsMinusOneAndKeepsTheWork) {
+TEST_F(StoreFixture, SaveWithTheOriginalGoneFailsAndKeepsTheWork) {
     const std::string doc = docs.File("gone.tif");
     WriteDocument(doc, 2);
     Open(doc);
     auto edited = EditCurrent(5);
     ASSERT_EQ(unlink(doc.c_str()), 0);
-    EXPECT_EQ(store.SaveToOriginal(true, false, {}), -1);
+    EXPECT_EQ(store.SaveToOriginal(true, false, {}), PAGE_STORE_FAILED);
     EXPECT_FALSE(store.IsModified());
     EXPECT_FALSE(Exists(doc));
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 1), *edited));
@@ -310,7 +376,7 @@ TEST_F(StoreFixture, JpegWorkingFileKeepsItsCode) {
     Open(doc);
     EXPECT_EQ(store.GetFileFormat(), KIT_FMT_JPEG);
     EditCurrent(3);
-    ASSERT_EQ(store.SelectPage(0, true), 0);
+    ASSERT_EQ(store.SelectPage(0, true), PAGE_STORE_OK);
     KitFileInfo info;
     ASSERT_GE(KitGetFileInfo(store.GetWorkPath(), info, KIT_INFO_TOTAL_PAGES), 0);
     EXPECT_EQ(info.format, KIT_FMT_JPEG);
@@ -322,7 +388,7 @@ TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
     auto pages = WriteDocument(doc, 3);
     Open(doc);
     const std::string target = store.GetWorkPath();
-    ASSERT_EQ(store.SaveCopyAs(target, 0), 0);
+    ASSERT_EQ(store.SaveCopyAs(target, 0), PAGE_STORE_OK);
     ASSERT_EQ(Pages(target), 3);
     for (int i = 0; i < 3; ++i) {
         auto got = LoadPage(target, i + 1);
@@ -333,14 +399,172 @@ TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
     EXPECT_EQ(host.fatalCopyFailures, 0);
 }
 
+TEST_F(StoreFixture, PagesThatCannotBeReadWrittenOrDeletedReportWhy) {
+    const std::string doc = docs.File("lost.tif");
+    WriteDocument(doc, 2);
+    Open(doc);
+    ASSERT_EQ(unlink(store.GetWorkPath().c_str()), 0);
+    EXPECT_EQ(store.SelectPage(1, false), PAGE_STORE_PAGE_UNREADABLE);
+    EXPECT_EQ(store.GetCurPage(), 0);
+    auto edited = EditCurrent(8);
+    EXPECT_EQ(store.SelectPage(0, true), PAGE_STORE_PAGE_NOT_WRITTEN);
+    EXPECT_TRUE(store.GetPage()->IsModified());
+    EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
+
+    const std::string single = docs.File("single.tif");
+    WriteDocument(single, 1);
+    TestHost h(temp.path());
+    CPageStore s(h);
+    s.SetOriginalPath(single);
+    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    EXPECT_EQ(s.DeletePage(0), PAGE_STORE_PAGE_NOT_DELETED);
+    EXPECT_EQ(s.GetPageCount(), 1);
+}
+
+TEST_F(StoreFixture, PageReadersReadTheWorkingFileOnSeveralThreadsAtOnce) {
+    const std::string doc = docs.File("readers.tif");
+    auto pages = WriteDocument(doc, 6);
+    Open(doc);
+    EditCurrent(99);  // in memory only: readers see the working file
+    constexpr int kThreads = 4;
+    std::vector<CPageReader> readers;
+    for (int t = 0; t < kThreads; ++t) readers.push_back(store.OpenPageReader());
+    std::vector<int> mismatches(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            KitBitmap bitmap;  // reused from page to page, whatever their depths
+            for (int n = 0; n < 18; ++n) {
+                const int page = (n + t) % 6;
+                if (readers[size_t(t)].ReadPage(page, bitmap) != PAGE_STORE_OK ||
+                    !SamePixels(bitmap, *pages[size_t(page)]))
+                    ++mismatches[size_t(t)];
+            }
+        });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(mismatches, std::vector<int>(kThreads, 0));
+    KitBitmap outside;
+    EXPECT_EQ(readers[0].ReadPage(6, outside), PAGE_STORE_PAGE_UNREADABLE);
+    EXPECT_EQ(readers[0].ReadPage(-1, outside), PAGE_STORE_PAGE_UNREADABLE);
+
+    // A working file of another container reads through the kit.
+    const std::string photo = docs.File("photo.jpg");
+    ASSERT_EQ(KitSavePage(photo, *MakePatternPage(64, 48, 24, 150), KIT_FMT_JPEG, 0, 2, 0), KIT_SUCCESS);
+    TestHost h(temp.path());
+    CPageStore s(h);
+    s.SetOriginalPath(photo);
+    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    KitBitmap read;
+    ASSERT_EQ(s.OpenPageReader().ReadPage(0, read), PAGE_STORE_OK);
+    EXPECT_TRUE(SamePixels(read, *LoadPage(photo, 1)));
+}
+
+TEST_F(StoreFixture, PageWritersWriteThePagesAsTheDocumentHasThemAndReportTheFirstFailure) {
+    const std::string doc = docs.File("writers.tif");
+    auto pages = WriteDocument(doc, 3);
+    store.SetSourcePath(doc);
+    Open(doc);
+    ASSERT_EQ(store.SelectPage(1, false), PAGE_STORE_OK);
+    auto edited = EditCurrent(61);  // the current page's changes are in memory only
+    constexpr int kEdited = -1;
+    struct Case {
+        const char* name;
+        std::function<int(const std::string&)> write;
+        int result;
+        std::vector<int> written;  // pages in the file written, kEdited for the edited one
+        int intoMissingFolder;
+    };
+    const Case cases[] = {
+        {"every page", [&](const std::string& p) { return store.AppendAllPagesTo(p); }, PAGE_STORE_OK,
+         {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"every page as TIFF", [&](const std::string& p) { return store.WriteAllPagesAsTiff(p, 3); }, PAGE_STORE_OK,
+         {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"more pages than the document has", [&](const std::string& p) { return store.WriteAllPagesAsTiff(p, 5); },
+         PAGE_STORE_PAGE_UNREADABLE, {0, kEdited, 2}, PAGE_STORE_PAGE_NOT_WRITTEN},
+        {"one page", [&](const std::string& p) { return store.AppendPageTo(p, 1); }, PAGE_STORE_OK, {kEdited},
+         PAGE_STORE_FAILED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir out;
+        const std::string path = out.File("out.tif");
+        EXPECT_EQ(c.write(path), c.result);
+        ASSERT_EQ(Pages(path), int(c.written.size()));
+        for (size_t i = 0; i < c.written.size(); ++i) {
+            const KitBitmap& expected = c.written[i] == kEdited ? *edited : *pages[size_t(c.written[i])];
+            auto got = LoadPage(path, int(i) + 1);
+            ASSERT_TRUE(got);
+            EXPECT_EQ(got->bitsPerPixel, expected.bitsPerPixel);
+            EXPECT_TRUE(SamePixels(*got, expected)) << i;
+        }
+        EXPECT_EQ(c.write(out.File("no/such/folder/out.tif")), c.intoMissingFolder);
+        EXPECT_EQ(out.List(), std::vector<std::string>{"out.tif"});
+    }
+}
+
+TEST_F(StoreFixture, AReorderThatCannotWriteEveryPageKeepsTheWorkingFile) {
+    struct Case { const char* name; int format; std::vector<int> order; };
+    const Case cases[] = {
+        {"TIFF, a page outside", KIT_FMT_TIFF, {1, 5}},
+        {"JPEG, a page outside", KIT_FMT_JPEG, {3}},
+        {"JPEG, a second page", KIT_FMT_JPEG, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File("doc");
+        const int count = KitIsTiffFamily(c.format) ? 2 : 1;
+        for (int i = 0; i < count; ++i)
+            ASSERT_EQ(KitSavePage(doc, *MakePatternPage(64, 48, 24, 150, uint32_t(i + 1)), c.format, 0, 2,
+                                  KIT_SAVE_APPEND), KIT_SUCCESS);
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, ReadFileBytes(doc));
+        s.SetWorkPath(work);
+        EXPECT_EQ(s.ApplyPageOrder(c.order), PAGE_STORE_FAILED);
+        EXPECT_EQ(s.GetWorkPath(), work);
+        EXPECT_EQ(ReadFileBytes(work), ReadFileBytes(doc));
+        EXPECT_EQ(t.List().size(), 1u);  // no rewritten file left beside the working file
+    }
+}
+
 TEST_F(StoreFixture, UnreadableFilesDoNotOpen) {
     const std::string text = docs.File("notes.tif");
     WriteFileBytes(text, "not an image");
     store.SetOriginalPath(text);
-    EXPECT_EQ(store.LoadDocument(), -2);
-    EXPECT_EQ(store.ReadFileFormat(), 0);
+    EXPECT_EQ(store.LoadDocument(), PAGE_STORE_UNREADABLE);
+    EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_UNREADABLE);
     store.SetOriginalPath("");
-    EXPECT_EQ(store.ReadFileFormat(), -1);
+    EXPECT_EQ(store.ReadFileFormat(), PAGE_FORMAT_NO_DOCUMENT);
+}
+
+TEST(SaveParams, EveryCodeIsWrittenBackInItsOwnSchemeWhereTheKitCanWriteIt) {
+    struct Case { int code, written, quality; };
+    const Case cases[] = {
+        {KIT_FMT_TIFF, KIT_FMT_TIFF, 2},                    {KIT_FMT_TIFF_CCITT_G4, KIT_FMT_TIFF_CCITT_G4, 0},
+        {KIT_FMT_TIFF_JPEG_422, KIT_FMT_TIFF_JPEG_422, 0},  {KIT_FMT_TIFF_JXL, KIT_FMT_TIFF_LZW, 0},
+        {KIT_FMT_TIFF_THUNDERSCAN, KIT_FMT_TIFF_LZW, 0},
+        {KIT_FMT_JPEG, KIT_FMT_JPEG, 3},         {KIT_FMT_JPEG_420, KIT_FMT_JPEG_420, 3},
+        {KIT_FMT_BMP, KIT_FMT_BMP, 2},           {KIT_FMT_BMP_RLE, KIT_FMT_BMP, 2},
+        {KIT_FMT_JP2, KIT_FMT_J2K, 50},          {KIT_FMT_J2K, KIT_FMT_J2K, 50},
+        {KIT_FMT_PNG, KIT_FMT_PNG, 0},           {KIT_FMT_PNM, KIT_FMT_PNM, 0},
+        {4242, 4242, 0},
+    };
+    const int j2kOptions = KitGetJ2kOptions();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        KitSetJ2kOptions(0);
+        int format = c.code, quality = -1;
+        CPageStore::GetSaveParams(format, quality);
+        EXPECT_EQ(format, c.written);
+        EXPECT_EQ(quality, c.quality);
+        // JPEG 2000 pages take their compression ratio from the quality factor.
+        EXPECT_EQ(KitGetJ2kOptions(), c.written == KIT_FMT_J2K ? KIT_J2K_RATIO_FROM_FACTOR : 0);
+    }
+    KitSetJ2kOptions(j2kOptions);
 }
 
 TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
@@ -358,4 +582,46 @@ TEST(TempName, SkipsExistingNamesAndCreatesExclusively) {
     close(fd);
     EXPECT_EQ(path, dir.File("1234ORVELIE3"));
     EXPECT_FALSE(Exists(dir.File("elsewhere")));
+}
+
+TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithDeadSpace) {
+    struct Case {
+        int code;
+        bool sameShape;  // the edit keeps the page's size: in place when uncompressed
+        bool byteCopy;
+    };
+    const Case cases[] = {
+        {KIT_FMT_TIFF, true, true},            // overwritten in place: nothing left over
+        {KIT_FMT_TIFF, false, false},          // appended: the old page's space is dropped
+        {KIT_FMT_TIFF_CCITT_G4, true, false},  // compressed pages are always appended
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.code << (c.sameShape ? " same shape" : " new shape"));
+        TestDir d, t;
+        TestHost h(t.path());
+        CPageStore s(h);
+        const std::string doc = d.File("doc.tif");
+        for (uint32_t i = 1; i <= 3; ++i)
+            ASSERT_EQ(KitSavePage(doc, *MakePatternPage(96, 64, 1, 300, i), c.code, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+        s.SetOriginalPath(doc);
+        ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+        const std::string work = MakeTempName(t.path(), h.GetProcessId());
+        WriteFileBytes(work, ReadFileBytes(doc));
+        s.SetWorkPath(work);
+        s.GetPage()->Attach(MakePatternPage(96, c.sameShape ? 64 : 80, 1, 300, 9));
+        s.GetPage()->SetModified(true);
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        const std::string working = ReadFileBytes(work);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
+        const std::string saved = ReadFileBytes(doc);
+        EXPECT_EQ(saved == working, c.byteCopy);
+        if (!c.byteCopy) {
+            EXPECT_LT(saved.size(), working.size());
+        }
+        CPageStore reader(h);
+        reader.SetOriginalPath(doc);
+        ASSERT_EQ(reader.LoadDocument(), PAGE_STORE_OK);
+        EXPECT_EQ(reader.GetPageCount(), 3);
+        EXPECT_EQ(reader.GetPage()->GetBitmap()->height, c.sameShape ? 64 : 80);
+    }
 }

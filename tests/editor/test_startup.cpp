@@ -129,14 +129,17 @@ TEST(Startup, OpensShowsTheTitleLocksTheCompanionAndCopiesInTheBackground) {
     close(other);
 }
 
-TEST(Startup, ConvertedDocumentsNeedNoCopyThread) {
+TEST(Startup, CompressedDocumentsOpenAtOnceAndAreCopiedInTheBackgroundAsTheyAre) {
     EditorSession s;
     const std::string doc = WriteTiff(s.Doc("fax.tif"), 3, 1, 200, KIT_FMT_TIFF_CCITT_G4);
     ASSERT_TRUE(s.Open(doc));
-    EXPECT_TRUE(s.App().IsWorkCopyReady());
-    ASSERT_TRUE(s.RunUntil([&] { wxTheApp->ProcessIdle(); return true; }));
-    EXPECT_FALSE(s.App().IsCopyStarted());
-    EXPECT_NE(s.Store()->GetWorkPath(), doc);
+    // Page 0 comes from the document itself; nothing was decoded into a copy.
+    EXPECT_FALSE(s.App().IsWorkCopyReady());
+    EXPECT_EQ(s.Store()->GetWorkPath(), doc);
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    EXPECT_TRUE(s.App().IsCopyStarted());
+    ASSERT_NE(s.Store()->GetWorkPath(), doc);
+    EXPECT_EQ(ReadFileBytes(s.Store()->GetWorkPath()), ReadFileBytes(doc));
     EXPECT_EQ(s.Store()->GetPageCount(), 3);
 }
 

@@ -26,12 +26,17 @@ public:
     // A document of pages (one seed each, 24 bits, dpi) named name in folder,
     // opened with its working copy in the temporary folder, in the plain order.
     void Open(const std::string& folder, const std::string& name, int count, int dpi = 300) {
+        std::vector<KitBitmapPtr> made;
+        for (int i = 0; i < count; ++i) made.push_back(MakePatternPage(60 + 10 * i, 40 + 4 * i, 24, dpi, uint32_t(31 + i)));
+        OpenPages(folder, name, std::move(made));
+    }
+    // The same with the given pages.
+    void OpenPages(const std::string& folder, const std::string& name, std::vector<KitBitmapPtr> given) {
         document = folder + "/" + name;
-        pages.clear();
-        for (int i = 0; i < count; ++i) {
-            pages.push_back(MakePatternPage(60 + 10 * i, 40 + 4 * i, 24, dpi, uint32_t(31 + i)));
-            ASSERT_EQ(KitSavePage(document, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
-        }
+        pages = std::move(given);
+        const int count = int(pages.size());
+        for (const KitBitmapPtr& page : pages)
+            ASSERT_EQ(KitSavePage(document, *page, KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
         store.SetOriginalPath(document);
         ASSERT_EQ(store.LoadDocument(), 0);
         const std::string copy = MakeTempName(m_temp, files.GetProcessId());

@@ -11,6 +11,7 @@
 #include "page_navigation.h"
 #include "save_as_command.h"
 #include "save_command.h"
+#include "synthetic_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,65 @@ TEST_F(HostedFixture, ImageCommandsChangeThePageAsOneUndoStep) {
         host.history.ClearHistory();
     }
     EXPECT_TRUE(script.Shown().empty());
+}
+
+// A deskew that finds nothing to turn records no step, keeps every older
+// step (all ten) and the redo branch, and leaves the page and the document
+// unchanged, so that Save stays disabled; the same command on a skewed page
+// records its step and marks the document.
+TEST_F(HostedFixture, ACommandThatChangesNothingRecordsNothing) {
+    std::vector<KitBitmapPtr> given;
+    given.push_back(synthetic::TextPage(0.0, true, 5, 150));
+    given.push_back(synthetic::TextPage(4.0, false, 6, 150));
+    given.push_back(MakePatternPage(60, 40, 24, 300));
+    host.OpenPages(docs.path(), "doc.tif", std::move(given));
+    CImageCommands commands(host);
+    CHistoryCommands undo(host.history);
+    CSaveAsCommand saveAs(host);
+    const CSaveCommand save(host, saveAs);
+    auto heldSteps = [&] {
+        std::vector<const CHistoryStep*> held;
+        for (const auto& step : host.history.GetUndoSteps()) held.push_back(step.get());
+        return held;
+    };
+
+    // A full history of turns of the pattern page, written back, the document
+    // then taken as saved.
+    host.GoToPage(2);
+    for (size_t i = 0; i < HISTORY_UNDO_LIMIT; ++i) commands.Rotate(ID_ROTATE_RIGHT);
+    host.GoToPage(0);
+    host.store.SetModified(false);
+    ASSERT_FALSE(save.CanRun());
+    const KitBitmap straight = CopyOf(Current());
+    const size_t relayouts = host.relayouts.size();
+    for (const bool withRedo : {false, true}) {
+        SCOPED_TRACE(withRedo ? "with a step to redo" : "with a full history");
+        if (withRedo) {
+            undo.Undo();
+            host.store.SetModified(false);
+            ASSERT_TRUE(host.history.CanRedo());
+        }
+        const std::vector<const CHistoryStep*> steps = heldSteps();
+        commands.AutoDeskew();
+        EXPECT_TRUE(SamePixels(Current(), straight));
+        EXPECT_FALSE(host.store.GetPage()->IsModified());
+        EXPECT_FALSE(save.CanRun());
+        EXPECT_EQ(heldSteps(), steps);
+        EXPECT_EQ(host.history.CanRedo(), withRedo);
+        EXPECT_EQ(host.relayouts.size(), relayouts);
+    }
+    EXPECT_TRUE(script.Shown().empty());
+
+    host.GoToPage(1);
+    const KitBitmap skewed = CopyOf(Current());
+    commands.AutoDeskew();
+    EXPECT_FALSE(SamePixels(Current(), skewed));
+    EXPECT_TRUE(save.CanRun());
+    EXPECT_EQ(host.history.GetUndoSteps().size(), HISTORY_UNDO_LIMIT);
+    EXPECT_EQ(host.history.GetUndoSteps().back()->kind, STEP_IMAGE);
+    EXPECT_FALSE(host.history.CanRedo());
+    undo.Undo();
+    EXPECT_TRUE(SamePixels(Current(), skewed));
 }
 
 TEST_F(HostedFixture, ImageCommandsRefuseWhatTheyCannotDo) {

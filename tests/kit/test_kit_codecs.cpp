@@ -5,6 +5,7 @@
 // input.
 #include "kit_codecs.h"
 #include "test_support.h"
+#include "unique_fd.h"
 
 #include <gtest/gtest.h>
 #include <jpeglib.h>
@@ -15,8 +16,10 @@
 #include <csetjmp>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <functional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 namespace {
 
@@ -895,6 +898,42 @@ TEST(KitCodecs, SniffsContainersByTheirFirstBytes) {
         const std::string bytes = SavedFile(c);
         EXPECT_EQ(KitSniffContainer(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), c) << Name(c);
     }
+}
+
+TEST(KitCodecs, TellsTiffFilesByTheirHeaderInMemoryOnDiskAndThroughADescriptor) {
+    struct Case { std::string head; bool tiff; };
+    const Case cases[] = {
+        {std::string("II*\0\x08\0\0\0", 8), true},
+        {std::string("MM\0*\0\0\0\x08", 8), true},
+        {std::string("II+\0\x08\0\0\0", 8), true},
+        {std::string("MM\0+\0\x08\0\0", 8), true},
+        {std::string("II\0*\0\0\0\x08", 8), false},  // magic in the other byte order
+        {std::string("MM*\0\x08\0\0\0", 8), false},
+        {std::string("II,\0\x08\0\0\0", 8), false},
+        {"II*", false},
+        {"\xFF\xD8\xFF\xE0", false},
+        {"", false},
+    };
+    TestDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.head);
+        const auto* head = reinterpret_cast<const uint8_t*>(c.head.data());
+        EXPECT_EQ(KitIsTiffHeader(head, c.head.size()), c.tiff);
+        EXPECT_EQ(KitSniffContainer(head, c.head.size()) == KitContainer::Tiff, c.tiff);
+        const std::string path = dir.File("head.bin");
+        WriteFileBytes(path, c.head);
+        EXPECT_EQ(KitIsTiffFile(path), c.tiff);
+        const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+        ASSERT_GE(fd.get(), 0);
+        ASSERT_EQ(lseek(fd.get(), 2, SEEK_SET), 2);
+        EXPECT_EQ(KitIsTiffFile(fd.get()), c.tiff);
+        EXPECT_EQ(lseek(fd.get(), 0, SEEK_CUR), 2);
+    }
+    const std::string saved = dir.File("saved.tif");
+    ASSERT_EQ(KitSavePage(saved, *MakePatternPage(16, 8, 8, 72), KIT_FMT_TIFF, 0, 0, 0), KIT_SUCCESS);
+    EXPECT_TRUE(KitIsTiffFile(saved));
+    EXPECT_FALSE(KitIsTiffFile(dir.File("missing.tif")));
+    EXPECT_FALSE(KitIsTiffFile(-1));
 }
 
 }  // namespace

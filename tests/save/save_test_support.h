@@ -27,9 +27,9 @@ inline std::vector<KitBitmapPtr> PatternPages(const std::vector<uint32_t>& seeds
 }
 
 // Writes the pages as one uncompressed multi-page TIFF at path; true when written.
-inline bool WriteDocument(const std::string& path, const std::vector<KitBitmapPtr>& pages) {
+inline bool WriteDocument(const std::string& path, const std::vector<KitBitmapPtr>& pages, int format = KIT_FMT_TIFF) {
     for (size_t i = 0; i < pages.size(); ++i)
-        if (KitSavePage(path, *pages[i], KIT_FMT_TIFF, 0, 2, i == 0 ? 0 : KIT_SAVE_APPEND) != KIT_SUCCESS)
+        if (KitSavePage(path, *pages[i], format, 0, 2, i == 0 ? 0 : KIT_SAVE_APPEND) != KIT_SUCCESS)
             return false;
     return true;
 }

@@ -72,7 +72,13 @@ private:
 
 }  // namespace
 
-TEST(SaveCrash, KilledDuringSavesTheDocumentIsAlwaysTheOldOrTheNewFile) {
+// Uncompressed pages are overwritten in place; LZW pages are appended and the
+// file compacted by Save.
+class SaveCrash : public ::testing::TestWithParam<int> {};
+
+INSTANTIATE_TEST_SUITE_P(Schemes, SaveCrash, ::testing::Values(KIT_FMT_TIFF, KIT_FMT_TIFF_LZW));
+
+TEST_P(SaveCrash, KilledDuringSavesTheDocumentIsAlwaysTheOldOrTheNewFile) {
     TestDir dir;
     const std::string docs = dir.File("docs"), scratch = dir.File("tmp");
     std::filesystem::create_directory(docs);
@@ -81,7 +87,7 @@ TEST(SaveCrash, KilledDuringSavesTheDocumentIsAlwaysTheOldOrTheNewFile) {
     std::vector<KitBitmapPtr> pages;
     pages.push_back(CrashFirstPage(0));
     for (int i = 1; i < CRASH_PAGE_COUNT; ++i) pages.push_back(CrashOtherPage(i));
-    ASSERT_TRUE(WriteDocument(doc, pages));
+    ASSERT_TRUE(WriteDocument(doc, pages, GetParam()));
     const KitBitmapPtr second = CrashFirstPage(1);
 
     std::mt19937 random(20261218);

@@ -67,26 +67,26 @@ TEST_F(BatchFixture, ABatchGivesThePicturesOfSinglePages) {
         wxImage single;
         const int expected = RenderPageThumbnail(store, pages[j], single);
         EXPECT_EQ(results[j], expected);
-        if (expected == 0) {
+        if (expected == THUMB_RENDERED) {
             EXPECT_TRUE(SamePicture(pictures[j], single));
         }
     }
-    // Outside the document: -4 for those two only.
-    EXPECT_EQ(results[6], -4);
-    EXPECT_EQ(results[7], -4);
+    // Outside the document: those two only are not rendered.
+    EXPECT_EQ(results[6], THUMB_NOT_RENDERED);
+    EXPECT_EQ(results[7], THUMB_NOT_RENDERED);
 }
 
 TEST_F(BatchFixture, TheEditedCurrentPageComesFromMemory) {
     CPageStore& store = *s.Store();
     ASSERT_EQ(store.GetCurPage(), 0);
     std::vector<wxImage> before;
-    ASSERT_EQ(RenderPageThumbnails(store, {0, 1}, before), (std::vector<int>{0, 0}));
+    ASSERT_EQ(RenderPageThumbnails(store, {0, 1}, before), (std::vector<int>{THUMB_RENDERED, THUMB_RENDERED}));
     // Page 0 (bilevel, white first) all ink in memory only.
     KitBitmap* page = store.GetPage()->GetBitmap();
     std::memset(page->pixels.data(), 0xFF, page->pixels.size());
     store.GetPage()->SetModified(true);
     std::vector<wxImage> after;
-    ASSERT_EQ(RenderPageThumbnails(store, {1, 0}, after), (std::vector<int>{0, 0}));
+    ASSERT_EQ(RenderPageThumbnails(store, {1, 0}, after), (std::vector<int>{THUMB_RENDERED, THUMB_RENDERED}));
     EXPECT_TRUE(SamePicture(after[0], before[1]));
     EXPECT_FALSE(SamePicture(after[1], before[0]));
     EXPECT_EQ(after[1].GetRed(60, 60), 0);

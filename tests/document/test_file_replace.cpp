@@ -1,0 +1,64 @@
+// Document file replacement on real files: the replaced file keeps its
+// permissions and nothing else is left beside it; a failed replacement leaves
+// the target as it was and no temporary file.
+#include "file_replace.h"
+#include "test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+mode_t PermissionsOf(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
+    return st.st_mode & 07777;
+}
+
+}  // namespace
+
+TEST(FileReplace, TheReplacedFileKeepsItsPermissionsAndIsAloneInItsFolder) {
+    TestDir dir;
+    const std::string source = dir.File("source.bin"), target = dir.File("target.bin");
+    WriteFileBytes(source, "new content");
+    WriteFileBytes(target, "old");
+    ASSERT_EQ(chmod(target.c_str(), 0640), 0);
+    ASSERT_TRUE(ReplaceFileAtomically(source, target, ReplaceMode::CopyBytes, 55));
+    EXPECT_EQ(ReadFileBytes(target), "new content");
+    EXPECT_EQ(PermissionsOf(target), 0640u);
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+TEST(FileReplace, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
+    using namespace std::string_literals;
+    struct Case {
+        const char* name;
+        std::string source;   // name in the folder; written when content is not empty
+        std::string content;
+        std::string target;   // name in the folder, possibly in a folder that does not exist
+        ReplaceMode mode;
+    };
+    // The damaged TIFF's first directory lies far past its end.
+    const Case cases[] = {
+        {"missing source", "gone.tif", "", "target.tif", ReplaceMode::CopyBytes},
+        {"damaged TIFF to compact", "damaged.tif", "II*\0\xff\xff\xff\x7f garbage"s, "target.tif",
+         ReplaceMode::CompactTiffPages},
+        {"folder of the target missing", "source.bin", "new content", "no/such/folder/target.bin",
+         ReplaceMode::CopyBytes},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TestDir dir;
+        const std::string source = dir.File(c.source), target = dir.File(c.target);
+        if (!c.content.empty()) WriteFileBytes(source, c.content);
+        const bool targetFolderExists = c.target.find('/') == std::string::npos;
+        if (targetFolderExists) WriteFileBytes(target, "old");
+        const std::vector<std::string> before = dir.List();
+        EXPECT_FALSE(ReplaceFileAtomically(source, target, c.mode, 55));
+        EXPECT_EQ(dir.List(), before);
+        if (targetFolderExists) {
+            EXPECT_EQ(ReadFileBytes(target), "old");
+        }
+    }
+}
