@@ -42,10 +42,8 @@ void CAdjustmentCommands::AdjustTone() {
     CPageImage* image = ReadyPage();
     CToneSettings settings;
     if (!image || !m_dialogs.RunTone(*image, settings)) return;
-    m_imageCommands.Run(0, CImageCommands::KIT_RESULT_NOT_CHECKED, [settings](CPageImage& page) {
-        ApplyToneSettings(page, settings);
-        return 1;
-    });
+    m_imageCommands.Run(0, CImageCommands::KIT_RESULT_NOT_CHECKED,
+                        [settings](CPageImage& page) { return ApplyToneSettings(page, settings); });
 }
 
 void CAdjustmentCommands::EnhanceScene() {

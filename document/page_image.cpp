@@ -223,6 +223,8 @@ int CPageImage::KitFilterD() {
     return Guarded([this] { return m_pBitmap && KitSmooth(*m_pBitmap, 7, 1000) == KIT_SUCCESS ? 1 : -16; }, 1);
 }
 int CPageImage::Sharpen(int amount) {
+    // The kit leaves black and white as it is when sharpening, and any page by 0.
+    if (m_pBitmap && (amount == 0 || (amount > 0 && m_pBitmap->bitsPerPixel == 1))) return PAGE_UNCHANGED;
     return Guarded([&] { return m_pBitmap && KitSharpen(*m_pBitmap, amount) == KIT_SUCCESS ? 1 : -8; }, 1);
 }
 

@@ -19,7 +19,8 @@ struct CFitRect {
 };
 
 // Result of an operation that found nothing to change (a deskew without a
-// confident skew or of a straight page, a turn by a whole number of turns):
+// confident skew or of a straight page, a turn by a whole number of turns, a
+// sharpening by 0 or of a bilevel page, tone settings on a bilevel page):
 // the page is exactly as it was, its modified flag too. Callers that do not
 // look for it see a success that changed nothing.
 inline constexpr int PAGE_UNCHANGED = 2;
@@ -93,7 +94,7 @@ public:
     int KitFilterB();               // -14 auto-levels
     int KitFilterC();               // -15 invert
     int KitFilterD();               // -16 smoothing, size 7, strength 1000
-    int Sharpen(int amount);        // -8
+    int Sharpen(int amount);        // -8; PAGE_UNCHANGED by 0, or above 0 on a bilevel page
     int AdjustToneA(int value);     // -5 brightness -1000..1000
     int AdjustToneB(int value);     // -5 contrast -1000..1000
     int AdjustToneC(int value);     // -5 gamma 10..500 hundredths

@@ -3,10 +3,12 @@
 
 #include "page_image.h"
 
-void ApplyToneSettings(CPageImage& page, const CToneSettings& settings) {
+int ApplyToneSettings(CPageImage& page, const CToneSettings& settings) {
+    if (page.GetBitsPerPixel() == 1) return PAGE_UNCHANGED;
     page.AdjustToneA(settings.nLevelA);
     page.AdjustToneB(settings.nLevelB);
     page.AdjustToneC(settings.nLevelC);
     page.AdjustToneD(settings.nLevelD);
     page.AdjustToneE(settings.dFactor1, settings.dFactor2, settings.dFactor3);
+    return 1;
 }

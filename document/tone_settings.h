@@ -17,6 +17,7 @@ struct CToneSettings {
 };
 
 // AdjustToneA to AdjustToneD with the four levels, then AdjustToneE with the
-// three factors. The results are not looked at: each adjustment refuses only
-// values outside the ranges above, which the dialog cannot give.
-void ApplyToneSettings(CPageImage& page, const CToneSettings& settings);
+// three factors. Their results are not looked at: each adjustment refuses only
+// values outside the ranges above, which the dialog cannot give. Gives 1, or
+// PAGE_UNCHANGED for a bilevel page, whose black and white no tone map changes.
+int ApplyToneSettings(CPageImage& page, const CToneSettings& settings);

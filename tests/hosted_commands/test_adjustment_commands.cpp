@@ -132,6 +132,9 @@ TEST_F(AdjustmentFixture, CancelledUnchangedAndUnfittingChoicesChangeNothing) {
     commands.Trim();
     dialogs.trim = CTrimChoice{KitRect{0, 0, 10, 10}, true, false};
     commands.Trim();
+    // Sharpening by 0 leaves the page as it is: nothing to undo.
+    dialogs.amount = 0;
+    commands.Sharpen();
     nothingHappened();
     EXPECT_TRUE(script.Shown().empty());
     // Not ready: message 191, no dialog.
@@ -140,6 +143,27 @@ TEST_F(AdjustmentFixture, CancelledUnchangedAndUnfittingChoicesChangeNothing) {
     commands.AdjustTone();
     EXPECT_EQ(dialogs.opened, opened);
     EXPECT_EQ(ShownIds(), std::vector<int>{MSG_WORK_COPY_NOT_READY});
+}
+
+TEST_F(AdjustmentFixture, ToneAndSharpeningOfABilevelPageLeaveItAndRecordNothing) {
+    CommandTestHost bilevel(temp.path());
+    std::vector<KitBitmapPtr> pages;
+    pages.push_back(MakePatternPage(64, 48, 1, 300));
+    bilevel.OpenPages(docs.path(), "bilevel.tif", std::move(pages));
+    CImageCommands image(bilevel);
+    CAdjustmentCommands adjust(bilevel, image, dialogs);
+    const KitBitmap before = CopyOf(*bilevel.store.GetPage()->GetBitmap());
+    dialogs.tone = CToneSettings{1000, 1000, 500, 1000, 2.0, 0.0, 2.0};
+    dialogs.amount = 1000;
+    adjust.AdjustTone();
+    adjust.Sharpen();
+    EXPECT_TRUE(SamePixels(*bilevel.store.GetPage()->GetBitmap(), before));
+    EXPECT_TRUE(bilevel.history.GetUndoSteps().empty());
+    EXPECT_FALSE(bilevel.store.GetPage()->IsModified());
+    // Blurring is a change, of its own step.
+    dialogs.amount = -1000;
+    adjust.Sharpen();
+    EXPECT_EQ(bilevel.history.GetUndoSteps().size(), 1u);
 }
 
 TEST_F(AdjustmentFixture, FailuresAreReportedByTheirStringsAndDropTheirSteps) {
