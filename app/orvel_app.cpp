@@ -122,6 +122,11 @@ bool CORVELImageEditorApp::InitInstance() {
         }
     }
     m_nProcessId = int(getpid());
+    // A damaged settings file costs only its damaged lines; the user is told.
+    if (const int damaged = RegistryStore("HKEY_CURRENT_USER").DamagedLines(); damaged > 0) {
+        std::fprintf(stderr, "ORVELImageEditor: %d damaged line(s) of the settings file were skipped\n", damaged);
+        ShowMessage(MSG_SETTINGS_DAMAGED, CAPTION_APP, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
         !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
         theRegistry.Close();

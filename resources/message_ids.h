@@ -23,6 +23,7 @@ inline constexpr int MSG_SETTING_VALUE_FAILED = 172;
 inline constexpr int MSG_NO_SUITE = 195;
 inline constexpr int MSG_DOCUMENT_GONE = 197;
 inline constexpr int MSG_HAND_OVER_TOO_LONG = 240;
+inline constexpr int MSG_SETTINGS_DAMAGED = 241;
 
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;
