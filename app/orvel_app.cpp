@@ -34,6 +34,7 @@ wxIMPLEMENT_APP_NO_MAIN(CORVELImageEditorApp);
 wxBEGIN_EVENT_TABLE(CORVELImageEditorApp, wxApp)
     EVT_IDLE(CORVELImageEditorApp::OnIdle)
     EVT_MENU(ID_FILE_PRINT_SETUP, CORVELImageEditorApp::OnFilePrintSetup)
+    EVT_UPDATE_UI(ID_FILE_PRINT_SETUP, CORVELImageEditorApp::OnUpdateFilePrintSetup)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -276,6 +277,8 @@ wxPrintData CORVELImageEditorApp::GetPrintData() const {
             if (PaperForDmPaperSize(p.dmPaper) == paper) data.SetPaperId(p.wx);
     return data;
 }
+
+void CORVELImageEditorApp::OnUpdateFilePrintSetup(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CORVELImageEditorApp::OnFilePrintSetup(wxCommandEvent&) {
     // The toolkit's print dialog picks the printer and its settings; nothing

@@ -30,6 +30,10 @@ constexpr int MENU_BOTTOM_MARGIN = 85;
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
 // Items rendered together at idle time (in parallel), between budget checks.
 constexpr int IDLE_BATCH_ITEMS = 32;
+// Icon spacing: the list's icon cell (the picture with its 4-pixel margins),
+// so that picture and caption share one centre line. A wider spacing would
+// not fit the pane's default width beside its scroll bar.
+constexpr int ITEM_SPACING_PIXELS = THUMB_BOX_PIXELS + 8;
 // Item cell height in pixels, for sizing the first screenful before layout.
 constexpr int ITEM_PITCH_PIXELS = 150;
 
@@ -63,13 +67,15 @@ CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
       m_host(host) {
     m_pImages = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS, false, 0);
     AssignImageList(m_pImages, wxIMAGE_LIST_NORMAL);
+    // The list would take its spacing from the first picture, and the list is
+    // still empty here.
+    SetItemSpacing(ITEM_SPACING_PIXELS);
     // The generic list control takes mouse input in its inner window.
     wxWindow* items = GetTargetWindow();
     items->Bind(wxEVT_LEFT_DOWN, &CThumbnailView::OnLeftDown, this);
     items->Bind(wxEVT_RIGHT_DOWN, &CThumbnailView::OnRightDown, this);
     Bind(wxEVT_KEY_DOWN, &CThumbnailView::OnKeyDown, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CThumbnailView::OnItemChanged, this);
-    Bind(wxEVT_LIST_ITEM_DESELECTED, &CThumbnailView::OnItemChanged, this);
     Bind(wxEVT_CONTEXT_MENU, &CThumbnailView::OnContextMenu, this);
     Bind(wxEVT_IDLE, &CThumbnailView::OnIdle, this);
 }
@@ -112,6 +118,15 @@ void CThumbnailView::OnInitialUpdate() {
 
 void CThumbnailView::RebuildThumbnails() {
     ResetItems(GetThumbPageCount());
+    // The page in view stays selected, so that the page commands go on
+    // following it.
+    const CPageOrder* order = m_host.GetPageOrder();
+    const CPageStore* store = GetPageStore();
+    const int item = order && store ? order->PositionOf(store->GetCurPage()) : -1;
+    if (item >= 0 && item < m_nPageCount) {
+        SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        EnsureVisible(item);
+    }
     RenderVisibleItems();
     Refresh();
 }
@@ -227,6 +242,9 @@ void CThumbnailView::RenumberCaptions() {
 
 void CThumbnailView::RemoveItem(int item) {
     if (item < 0 || item >= GetItemCount()) return;
+    // The toolkit's list keeps a count of its selected items that deleting a
+    // selected item does not lower: the item is deselected first.
+    SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     m_pImages->Remove(item);
     DeleteItem(item);
     m_pending.erase(m_pending.begin() + item);
@@ -278,20 +296,30 @@ void CThumbnailView::OnRightDown(wxMouseEvent& event) {
 }
 
 void CThumbnailView::OnKeyDown(wxKeyEvent& event) {
-    // Every other key is swallowed.
-    if (!IsPagingKey(event.GetKeyCode())) return;
+    const bool commandKey = event.ControlDown() || event.AltDown();
+    if (IsPagingKey(event.GetKeyCode()) && !commandKey) {
+        event.Skip();
+        // The list moves focus and selection after this handler; the page follows then.
+        CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });
+        return;
+    }
+    // The menu's shortcuts act here as anywhere: the list would take some of
+    // them for itself (Ctrl+PgDn moves only its focus) before the menu saw them.
+    if (m_host.RunShortcut(event)) return;
+    // Paging keys with Ctrl or Alt would move the list's focus away from the
+    // page shown, and characters would jump to a caption: both are swallowed.
+    // Other keys (Tab, the context-menu key) go on.
+    const int code = event.GetKeyCode();
+    if (IsPagingKey(code) || (!commandKey && code >= WXK_SPACE && code < WXK_DELETE)) return;
     event.Skip();
-    // The list moves focus and selection after this handler; the page follows then.
-    CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });
 }
 
 void CThumbnailView::OnItemChanged(wxListEvent& event) {
-    const int item = int(event.GetIndex());
-    if (item == m_nLastNotifiedItem || item < 0) return;
-    m_nLastNotifiedItem = item;
-    // A pending target (after pages were added or moved) becomes the current page.
+    // A pending target (after pages were moved or put back) becomes the
+    // current page once its own item is selected; the other items' changes
+    // on the way leave it pending.
     const int target = m_host.GetThumbTargetPage();
-    if (target == -1) return;
+    if (target < 0 || event.GetEventType() != wxEVT_LIST_ITEM_SELECTED || event.GetIndex() != target) return;
     m_host.SetThumbTargetPage(-1);
     GoToItemPage(target);
 }

@@ -24,7 +24,8 @@ public:
     // Full build for a newly opened document: item 0 selected and focused;
     // from now on the pane follows the document's page order.
     void OnInitialUpdate();
-    // Rebuilds every item in the display order; nothing selected.
+    // Rebuilds every item in the display order; the item of the page in view
+    // is selected and focused.
     void RebuildThumbnails();
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
@@ -80,6 +81,5 @@ private:
     wxImageList* m_pImages = nullptr;   // owned by the list control
     std::vector<bool> m_pending;        // per item: picture not rendered yet
     int m_nPageCount = 0;
-    int m_nLastNotifiedItem = -1;
     bool m_bFailureReported = false;    // one message per build, not one per page
 };

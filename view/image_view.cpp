@@ -49,6 +49,9 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_FILE_PRINT, CORVELImageEditorView::OnFilePrint)
     EVT_MENU(ID_FILE_PRINT_DIRECT, CORVELImageEditorView::OnFilePrintDirect)
     EVT_MENU(ID_FILE_PRINT_PREVIEW, CORVELImageEditorView::OnFilePrintPreview)
+    EVT_UPDATE_UI(ID_FILE_PRINT, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_FILE_PRINT_DIRECT, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW, CORVELImageEditorView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_VIEW_FIT_PAGE, CORVELImageEditorView::OnUpdateFitPage)
     EVT_UPDATE_UI(ID_VIEW_FIT_WIDTH, CORVELImageEditorView::OnUpdateFitWidth)
     EVT_UPDATE_UI(ID_VIEW_ACTUAL_SIZE, CORVELImageEditorView::OnUpdateActualSize)
@@ -114,6 +117,7 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_FILE_SAVE, CORVELImageEditorView::OnFileSave)
     EVT_UPDATE_UI(ID_FILE_SAVE, CORVELImageEditorView::OnUpdateFileSave)
     EVT_MENU(ID_FILE_SAVE_AS, CORVELImageEditorView::OnFileSaveAs)
+    EVT_UPDATE_UI(ID_FILE_SAVE_AS, CORVELImageEditorView::OnUpdateAlwaysEnabled)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -477,18 +481,21 @@ void CORVELImageEditorView::OnCanvasSize() {
     }
 }
 
-void CORVELImageEditorView::OnCanvasKey(int keyCode) {
-    if (!m_pCanvas) return;
+bool CORVELImageEditorView::OnCanvasKey(const wxKeyEvent& key) {
+    if (!m_pCanvas) return false;
+    // The menu's shortcuts first: Ctrl+PgDn is the next page, not a scroll.
+    if (m_pShell && m_pShell->RunShortcut(key)) return true;
+    if (key.ControlDown() || key.AltDown()) return false;
     const wxPoint at = m_pCanvas->GetViewStart();
     const int pageHeight = m_pCanvas->GetClientSize().y;
-    switch (keyCode) {
-        case WXK_RIGHT: ScrollToClamped(at.x + 10, at.y); break;
-        case WXK_LEFT: ScrollToClamped(at.x - 10, at.y); break;
-        case WXK_UP: ScrollToClamped(at.x, at.y - 10); break;
-        case WXK_DOWN: ScrollToClamped(at.x, at.y + 10); break;
-        case WXK_PAGEDOWN: ScrollToClamped(at.x, at.y + pageHeight); break;
-        case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); break;
-        default: break;
+    switch (key.GetKeyCode()) {
+        case WXK_RIGHT: ScrollToClamped(at.x + 10, at.y); return true;
+        case WXK_LEFT: ScrollToClamped(at.x - 10, at.y); return true;
+        case WXK_UP: ScrollToClamped(at.x, at.y - 10); return true;
+        case WXK_DOWN: ScrollToClamped(at.x, at.y + 10); return true;
+        case WXK_PAGEDOWN: ScrollToClamped(at.x, at.y + pageHeight); return true;
+        case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); return true;
+        default: return false;
     }
 }
 
@@ -583,7 +590,9 @@ CImageCanvas::CImageCanvas(CORVELImageEditorView* view, wxWindow* parent)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(1, 1);
     // Scrolling is ours (keys, wheel); the window only moves its contents.
+    // The toolkit's own key scrolling would take Ctrl+Home and Ctrl+End.
     EnableScrolling(true, true);
+    DisableKeyboardScrolling();
 }
 
 // The frame may go first: the view then stops using its canvas.
@@ -606,13 +615,7 @@ void CImageCanvas::OnSize(wxSizeEvent& event) {
 }
 
 void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
-    switch (event.GetKeyCode()) {
-        case WXK_RIGHT: case WXK_LEFT: case WXK_UP: case WXK_DOWN: case WXK_PAGEUP: case WXK_PAGEDOWN:
-            if (m_pView) m_pView->OnCanvasKey(event.GetKeyCode());
-            break;
-        default:
-            event.Skip();
-    }
+    if (!m_pView || !m_pView->OnCanvasKey(event)) event.Skip();
 }
 
 void CImageCanvas::OnMouseWheel(wxMouseEvent& event) {
@@ -719,6 +722,7 @@ void CORVELImageEditorView::OnUpdateColorPalette(wxUpdateUIEvent& event) { event
 void CORVELImageEditorView::OnUpdateEditUndo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanUndo()); }
 void CORVELImageEditorView::OnUpdateEditRedo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanRedo()); }
 void CORVELImageEditorView::OnUpdateFileSave(wxUpdateUIEvent& event) { event.Enable(m_pSaveCommand->CanRun()); }
+void CORVELImageEditorView::OnUpdateAlwaysEnabled(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CORVELImageEditorView::NotifySuiteFiles(const std::vector<std::string>& paths) { m_pSuiteNotice->NotifySuiteFiles(paths); }
 

@@ -171,6 +171,8 @@ private:
     void OnFileSave(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileSaveAs(wxCommandEvent& event);
+    // Save As and the print commands are always available.
+    void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
 
     void AnnounceZoom();
 
@@ -214,7 +216,8 @@ private:
     friend class CImageCanvas;
     void OnCanvasSize();
     void OnCanvasDestroyed() { m_pCanvas = nullptr; }
-    void OnCanvasKey(int keyCode);
+    // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
+    bool OnCanvasKey(const wxKeyEvent& key);
     void OnCanvasWheel(int rotation, int delta);
 
     // One tile of the page at the cached zoom, rendered on first use, kept
