@@ -305,6 +305,8 @@ void CMainFrame::SetRememberedItem(int item) { m_nRememberedItem = item; }
 
 bool CMainFrame::IsWorkCopyReady() { return wxGetApp().IsWorkCopyReady(); }
 
+bool CMainFrame::IsPrintMode() { return wxGetApp().IsPrintMode(); }
+
 bool CMainFrame::IsCopyFailed() { return wxGetApp().IsCopyFailed(); }
 
 int CMainFrame::GetExitCode() { return wxGetApp().GetExitCode(); }

@@ -77,6 +77,7 @@ public:
 
     // The shell of the image view.
     bool IsWorkCopyReady() override;
+    bool IsPrintMode() override;
     bool IsCopyFailed() override;
     int GetExitCode() override;
     int GetDocNumber() override;

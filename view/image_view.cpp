@@ -638,18 +638,27 @@ CPrintPageSource PagesOf(CPageStore* store) {
 
 wxPrintout* CORVELImageEditorView::OnCreatePrintout() {
     const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
-    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title));
+    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title), m_bNoSmoothing == 0);
 }
 
-int CORVELImageEditorView::PrintAllPagesDirect() {
+int CORVELImageEditorView::PrintAllPagesDirect(std::string* reason) {
     wxBusyCursor wait;
     if (!m_pShell) return m_nLastPrintResult = PRINT_NO_PRINTER;
     m_nLastPrintResult = PrintPagesToCups(PrintBitmapsOf(PagesOf(GetPageStore())), m_pShell->GetPrintJobSettings(),
-                                          m_pShell->GetTitleText());
+                                          m_pShell->GetTitleText(), CUPS_DEFAULT_JOB_WAIT_MS, reason);
     return m_nLastPrintResult;
 }
 
-void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) { PrintAllPagesDirect(); }
+void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) {
+    std::string reason;
+    if (PrintAllPagesDirect(&reason) == PRINT_OK) return;
+    // Print mode has no one to tell: its exit code says it.
+    if (m_pShell && m_pShell->IsPrintMode()) return;
+    if (reason.empty())
+        ShowMessage(MSG_PRINT_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
+    else
+        ShowMessageWithDetail(MSG_PRINT_FAILED_REASON, CAPTION_APP, MB_OK | MB_ICONHAND, reason);
+}
 
 void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
     wxPrintDialogData data(m_pShell ? m_pShell->GetPrintData() : wxPrintData());
@@ -660,7 +669,7 @@ void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
     wxPrinter printer(&data);
     std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
     if (!printer.Print(GetFrame(), printout.get(), true) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
-        ShowMessageText("The document could not be printed. Check the printer and try again.", "", MB_OK | MB_ICONHAND);
+        ShowMessage(MSG_PRINT_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
 void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {

@@ -98,7 +98,8 @@ public:
     void InvalidateDisplayCache();
     // Prints every page on the application's printer selection without a
     // dialog (print mode, ID_FILE_PRINT_DIRECT); the result of the last one.
-    int PrintAllPagesDirect();
+    // reason (when given) receives the print system's word on a failure.
+    int PrintAllPagesDirect(std::string* reason = nullptr);
     int GetLastPrintResult() const { return m_nLastPrintResult; }
     // Paints of the canvas so far (the first one ends start-up for a person).
     int GetPaintCount() const { return m_nPaintCount; }

@@ -41,6 +41,8 @@ public:
     virtual void AttachImageView(wxView* view, wxWindow* canvas) = 0;
 
     virtual bool IsWorkCopyReady() = 0;
+    // Printing every page without a window (the command line's print mode).
+    virtual bool IsPrintMode() = 0;
     virtual bool IsCopyFailed() = 0;
     // The exit code the program ends with; negative while it is not ending.
     virtual int GetExitCode() = 0;
