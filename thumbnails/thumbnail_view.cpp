@@ -1,7 +1,7 @@
 // Thumbnail pane: building and rebuilding the items, rendering their pictures
-// (those in view at once, the rest at idle time), following the page order,
-// page switching by mouse and keys, the context menu and the routing of
-// commands to the image view.
+// (those in view at once, the rest at idle time), painting the items,
+// following the page order, page switching by mouse and keys, the context
+// menu and the routing of commands to the image view.
 #include "thumbnail_view.h"
 
 #include "message_box.h"
@@ -11,9 +11,12 @@
 #include "thumbnail_host.h"
 #include "thumbnail_picture.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/stopwatch.h>
 
 #include <algorithm>
@@ -26,14 +29,15 @@ namespace {
 constexpr int IDR_THUMBNAIL_MENU = 132;
 // A keyboard-opened menu stays this many pixels above the pane's bottom.
 constexpr int MENU_BOTTOM_MARGIN = 85;
+// Margin of the picture at the top of its cell, and of a caption's
+// selection box around its text, in pixels.
+constexpr int PICTURE_TOP_MARGIN = 4;
+constexpr int CAPTION_BOX_MARGIN_X = 3;
+constexpr int CAPTION_BOX_MARGIN_Y = 1;
 // Idle rendering gives the loop back after this many milliseconds.
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
 // Items rendered together at idle time (in parallel), between budget checks.
 constexpr int IDLE_BATCH_ITEMS = 32;
-// Icon spacing: the list's icon cell (the picture with its 4-pixel margins),
-// so that picture and caption share one centre line. A wider spacing would
-// not fit the pane's default width beside its scroll bar.
-constexpr int ITEM_SPACING_PIXELS = THUMB_BOX_PIXELS + 8;
 // Item cell height in pixels, for sizing the first screenful before layout.
 constexpr int ITEM_PITCH_PIXELS = 150;
 
@@ -67,13 +71,14 @@ CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
       m_host(host) {
     m_pImages = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS, false, 0);
     AssignImageList(m_pImages, wxIMAGE_LIST_NORMAL);
-    // The list would take its spacing from the first picture, and the list is
-    // still empty here.
-    SetItemSpacing(ITEM_SPACING_PIXELS);
     // The generic list control takes mouse input in its inner window.
     wxWindow* items = GetTargetWindow();
     items->Bind(wxEVT_LEFT_DOWN, &CThumbnailView::OnLeftDown, this);
     items->Bind(wxEVT_RIGHT_DOWN, &CThumbnailView::OnRightDown, this);
+    // The pane paints its items itself: the toolkit's list puts a caption at
+    // the right end of its cell and leaves its focus frame behind beside it.
+    items->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    items->Bind(wxEVT_PAINT, &CThumbnailView::OnPaintItems, this);
     Bind(wxEVT_KEY_DOWN, &CThumbnailView::OnKeyDown, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CThumbnailView::OnItemChanged, this);
     Bind(wxEVT_CONTEXT_MENU, &CThumbnailView::OnContextMenu, this);
@@ -219,6 +224,50 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
     // One invalidation per batch: an item's own refresh lays the list out again.
     Refresh();
     if (HasPendingThumbnails()) event.RequestMore();
+}
+
+// ---- Painting -------------------------------------------------------------
+
+wxRect CThumbnailView::PictureRect(const wxRect& cell) const {
+    return wxRect(cell.x + (cell.width - THUMB_BOX_PIXELS) / 2, cell.y + PICTURE_TOP_MARGIN, THUMB_BOX_PIXELS,
+                  THUMB_BOX_PIXELS);
+}
+
+void CThumbnailView::OnPaintItems(wxPaintEvent&) {
+    wxWindow* items = GetTargetWindow();
+    wxAutoBufferedPaintDC dc(items);
+    const wxColour background = GetBackgroundColour();
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    const wxRect damaged = items->GetUpdateRegion().GetBox();
+    const bool focused = wxWindow::FindFocus() == items;
+    for (int i = 0, n = GetItemCount(); i < n; ++i) {
+        wxRect cell;
+        if (!GetItemRect(i, cell, wxLIST_RECT_BOUNDS) || !cell.Intersects(damaged)) continue;
+        const wxRect picture = PictureRect(cell);
+        wxListItem info;
+        info.SetId(i);
+        info.SetMask(wxLIST_MASK_IMAGE);
+        if (GetItem(info) && info.GetImage() >= 0 && info.GetImage() < m_pImages->GetImageCount())
+            m_pImages->Draw(info.GetImage(), dc, picture.x, picture.y, wxIMAGELIST_DRAW_NORMAL);
+        // The caption centred under the picture, in the cell's last line.
+        const wxString caption = GetItemText(i);
+        const wxSize text = dc.GetTextExtent(caption);
+        const wxPoint at(picture.x + (picture.width - text.x) / 2,
+                         cell.GetBottom() - CAPTION_BOX_MARGIN_Y - text.y);
+        if (GetItemState(i, wxLIST_STATE_SELECTED)) {
+            const wxRect box(at.x - CAPTION_BOX_MARGIN_X, at.y - CAPTION_BOX_MARGIN_Y, text.x + 2 * CAPTION_BOX_MARGIN_X,
+                             text.y + 2 * CAPTION_BOX_MARGIN_Y);
+            const int state = focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : int(wxCONTROL_SELECTED);
+            wxRendererNative::Get().DrawItemSelectionRect(items, dc, box, state);
+            dc.SetTextForeground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                     : wxSYS_COLOUR_LISTBOXHIGHLIGHTTEXT));
+        } else {
+            dc.SetTextForeground(GetForegroundColour());
+        }
+        dc.DrawText(caption, at);
+    }
 }
 
 // ---- Page-set operations --------------------------------------------------

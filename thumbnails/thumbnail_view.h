@@ -3,7 +3,8 @@
 // document's page-order model, which the pane listens to: a new order builds
 // the items anew, an exchange swaps two pictures, a removal drops an item.
 // Clicks and paging keys make the page current in the image view; commands
-// the pane receives go to the view first.
+// the pane receives go to the view first. The pane paints its items: each
+// picture with its caption centred under it.
 #pragma once
 
 #include "page_order.h"
@@ -69,7 +70,11 @@ private:
     void ReportRenderFailure();
     void GoToItemPage(int item);
 
+    // Where an item's picture sits in its cell (client pixels): centred, at the top.
+    wxRect PictureRect(const wxRect& cell) const;
+
     void OnIdle(wxIdleEvent& event);
+    void OnPaintItems(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
