@@ -720,10 +720,7 @@ void CMainFrame::OnAppExit(wxCommandEvent&) { Close(); }
 
 void CMainFrame::OnUpdateAlwaysEnabled(wxUpdateUIEvent& event) { event.Enable(true); }
 
-void CMainFrame::OnUpdateNotBuilt(wxUpdateUIEvent& event) {
-    event.Enable(false);
-    if (event.GetSetChecked()) event.Check(false);
-}
+void CMainFrame::OnUpdateNotBuilt(wxUpdateUIEvent& event) { event.Enable(false); }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     if (m_bClosing) {

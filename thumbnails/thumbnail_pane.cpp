@@ -10,10 +10,12 @@ void CThumbnailPaneBase::SelectAllItems() {
 }
 
 void CThumbnailPaneBase::RestoreSelection(int item, bool keepOthers) {
+    // The page in view may have changed while the pane was hidden: only a
+    // kept multiple selection stays beside it.
+    const int state = keepOthers ? wxLIST_STATE_SELECTED : 0;
     for (long i = GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
          i = GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-        // The page in view may have changed while the pane was hidden.
-        SetItemState(i, keepOthers ? wxLIST_STATE_SELECTED : 0, wxLIST_STATE_SELECTED);
+        SetItemState(i, state, wxLIST_STATE_SELECTED);
     if (item >= 0 && item < GetItemCount()) {
         SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED,
                      wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);

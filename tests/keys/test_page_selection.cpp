@@ -1,6 +1,7 @@
 // The thumbnail pane's selection after the page commands, driven by real keys
 // and clicks: after a shortcut, after Delete (in the middle and at the end)
-// and its undo, and after a Save that rewrote the page order, exactly the
+// and its undo, after a Save that rewrote the page order and after the pane
+// was hidden and shown again, exactly the
 // item of the page in view is selected, the one-page commands stay enabled,
 // and a click on another thumbnail selects that one alone.
 #include "command_ids.h"
@@ -86,4 +87,16 @@ TEST_F(KeySession, AfterASaveThatChangedThePageOrderThePageInViewStaysSelected) 
     Press(WXK_PAGEDOWN, wxMOD_CONTROL);
     ExpectOnlySelected(*this, 2);
     EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST_F(KeySession, ThePaneShownAgainSelectsThePageTurnedToWhileItWasHidden) {
+    Open(4);
+    ClickThumbnail(1);
+    Press(WXK_F4);
+    ASSERT_FALSE(s.Frame()->AreThumbnailsShown());
+    Press(WXK_END, wxMOD_CONTROL);
+    ASSERT_EQ(CurrentPage(), 3);
+    Press(WXK_F4);
+    ASSERT_TRUE(s.Frame()->AreThumbnailsShown());
+    ExpectOnlySelected(*this, 3);
 }
