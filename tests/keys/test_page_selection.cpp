@@ -1,9 +1,8 @@
 // The thumbnail pane's selection after the page commands, driven by real keys
-// and clicks: after a shortcut, after Delete (in the middle and at the end)
-// and its undo, after a Save that rewrote the page order and after the pane
-// was hidden and shown again, exactly the
-// item of the page in view is selected, the one-page commands stay enabled,
-// and a click on another thumbnail selects that one alone.
+// and clicks: after a shortcut, Delete (in the middle and at the end) and its
+// undo, a Save that rewrote the page order, and hiding and showing the pane,
+// exactly the item of the page in view is selected, the one-page commands
+// stay enabled, and a click on another thumbnail selects that one alone.
 #include "command_ids.h"
 #include "image_view.h"
 #include "key_session.h"
