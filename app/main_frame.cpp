@@ -440,8 +440,14 @@ void CMainFrame::CollectShortcuts(const wxMenuBar& menuBar) {
 bool CMainFrame::RunShortcut(const wxKeyEvent& key) {
     const int flags = key.GetModifiers() & kShortcutModifiers;
     const int code = MainKeyOf(key.GetKeyCode());
+    // The key pressed names the unshifted character; a shortcut on a shifted
+    // one (Ctrl++ is Ctrl+Shift+= on many layouts) is found by the character
+    // the key produced, the toolkit's key symbol, with Shift taken as used up.
+    const int produced = int(key.GetRawKeyCode());
+    const bool shiftedCharacter = (flags & wxACCEL_SHIFT) && produced != code && produced > ' ' && produced < 0x7F;
     const auto found = std::find_if(m_shortcuts.begin(), m_shortcuts.end(), [&](const wxAcceleratorEntry& entry) {
-        return entry.GetFlags() == flags && entry.GetKeyCode() == code;
+        return (entry.GetFlags() == flags && entry.GetKeyCode() == code) ||
+               (shiftedCharacter && entry.GetFlags() == (flags & ~wxACCEL_SHIFT) && entry.GetKeyCode() == produced);
     });
     if (found == m_shortcuts.end()) return false;
     const int id = found->GetCommand();

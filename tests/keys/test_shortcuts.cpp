@@ -84,6 +84,9 @@ std::vector<Shortcut> Shortcuts() {
          [](KeySession& t) { EXPECT_EQ(t.s.View()->GetZoomMode(), ZOOM_ACTUAL_SIZE); }},
         {"Ctrl+-", '-', ctrl, 1, {ID_TOOL_ZOOM_OUT},
          [](KeySession& t) { EXPECT_LT(t.s.View()->GetZoom(), t.s.View()->GetActualSizeFactor()); }},
+        // '+' is the shifted '=' of the virtual screen's keyboard.
+        {"Ctrl++", '=', ctrlShift, 1, {ID_TOOL_ZOOM_IN},
+         [](KeySession& t) { EXPECT_GE(t.s.View()->GetZoom(), t.s.View()->GetActualSizeFactor()); }},
         // Commands not built yet are disabled: their keys run nothing.
         {"Ctrl+X", 'X', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
         {"Ctrl+E", 'E', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
