@@ -178,7 +178,12 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 }
 
 CMainFrame::~CMainFrame() {
-    if (CORVELImageEditorView* view = GetImageView()) view->RemoveListener(*this);
+    // Not through the document manager, which may be gone already: the view
+    // tells the frame when it goes, and the frame tells the view.
+    if (m_pView) {
+        m_pView->RemoveListener(*this);
+        m_pView->ForgetShell();
+    }
     m_mgr.UnInit();
 }
 
@@ -237,6 +242,10 @@ void CMainFrame::AttachImageView(wxView* view, wxWindow* canvas) {
     m_pView = dynamic_cast<CORVELImageEditorView*>(view);
     if (m_pView) m_pView->AddListener(*this);
     m_wndSplitter->SetViewWindow(canvas);
+}
+
+void CMainFrame::DetachImageView(wxView* view) {
+    if (view == m_pView) m_pView = nullptr;
 }
 
 CORVELImageEditorView* CMainFrame::GetImageView() const {

@@ -59,6 +59,7 @@ public:
     // placed; the frame and the pane then listen to the view.
     wxWindow* GetViewParent() override;
     void AttachImageView(wxView* view, wxWindow* canvas) override;
+    void DetachImageView(wxView* view) override;
     CORVELImageEditorView* GetImageView() const;
     // The thumbnail pane's window while it is shown, else null (null until
     // the thumbnail pane exists).

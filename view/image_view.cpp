@@ -167,6 +167,7 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)) {}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
+    if (m_pShell) m_pShell->DetachImageView(this);
     if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
     if (m_pCanvas) m_pCanvas->DetachView();
     // The working copy goes with the view; the original file never does.

@@ -62,8 +62,10 @@ public:
     // leaves before it goes).
     void AddListener(IViewListener& listener);
     void RemoveListener(IViewListener& listener);
-    // The program around the view, found at creation; null before.
+    // The program around the view, found at creation; null before and once
+    // the shell has gone.
     IViewShell* GetShell() const { return m_pShell; }
+    void ForgetShell() { m_pShell = nullptr; }
 
     // The relayout routine: every command changing the page, the current
     // page or the zoom ends here. thumbnailSync re-renders the current thumbnail.

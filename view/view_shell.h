@@ -39,6 +39,8 @@ public:
     // The window the view's canvas is made in, and where it is placed.
     virtual wxWindow* GetViewParent() = 0;
     virtual void AttachImageView(wxView* view, wxWindow* canvas) = 0;
+    // The view is going: the shell forgets it.
+    virtual void DetachImageView(wxView* view) = 0;
 
     virtual bool IsWorkCopyReady() = 0;
     // Printing every page without a window (the command line's print mode).
