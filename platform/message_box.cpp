@@ -94,6 +94,17 @@ int ShowMessage(int textId, int captionId, unsigned flags) {
     return ShowRecorded(std::move(m));
 }
 
+int ShowMessageWithDetail(int textId, int captionId, unsigned flags, const std::string& detail) {
+    ShownMessage m;
+    m.textId = textId;
+    m.captionId = captionId;
+    m.text = LoadStringText(textId);
+    if (const size_t at = m.text.find("%s"); at != std::string::npos) m.text.replace(at, 2, detail);
+    m.caption = captionId ? LoadStringText(captionId) : ApplicationTitle();
+    m.flags = flags;
+    return ShowRecorded(std::move(m));
+}
+
 int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags) {
     ShownMessage m;
     m.text = text;

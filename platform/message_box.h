@@ -34,6 +34,9 @@ inline constexpr int IDNO = 7;
 // Shows string textId with string captionId as the caption (0: the
 // application's title) and returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessage(int textId, int captionId, unsigned flags);
+// The same with string textId's "%s" replaced by detail (a reason another
+// system gave, in its own words).
+int ShowMessageWithDetail(int textId, int captionId, unsigned flags, const std::string& detail);
 // The same with texts that are already made; an empty caption is the application's title.
 int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags);
 
