@@ -30,6 +30,7 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <memory>
 #include <tuple>
 
 namespace {
@@ -85,6 +86,22 @@ int BarOfCommand(int commandId) {
 
 int32_t MetricOrZero(wxSystemMetric metric) { return std::max(0, wxSystemSettings::GetMetric(metric)); }
 
+// Keypad keys that stand for the main keys in shortcuts.
+int MainKeyOf(int keyCode) {
+    switch (keyCode) {
+        case WXK_NUMPAD_PAGEUP: return WXK_PAGEUP;
+        case WXK_NUMPAD_PAGEDOWN: return WXK_PAGEDOWN;
+        case WXK_NUMPAD_HOME: return WXK_HOME;
+        case WXK_NUMPAD_END: return WXK_END;
+        case WXK_NUMPAD_DELETE: return WXK_DELETE;
+        case WXK_NUMPAD_ADD: return '+';
+        case WXK_NUMPAD_SUBTRACT: return '-';
+        default: return keyCode;
+    }
+}
+
+constexpr int kShortcutModifiers = wxACCEL_ALT | wxACCEL_CTRL | wxACCEL_SHIFT;
+
 DockScreenMetrics CurrentScreenMetrics() {
     const wxSize screen = wxGetDisplaySize();
     return {screen.x, screen.y, MetricOrZero(wxSYS_FRAMESIZE_X), MetricOrZero(wxSYS_FRAMESIZE_Y),
@@ -92,6 +109,17 @@ DockScreenMetrics CurrentScreenMetrics() {
 }
 
 }  // namespace
+
+const std::vector<int>& CommandsNotBuilt() {
+    static const std::vector<int> commands = {
+        ID_FILE_EXPORT_PDF,
+        ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
+        ID_EDIT_CUT_PAGE, ID_EDIT_COPY_PAGE, ID_EDIT_PASTE_PAGE,
+        ID_ERASE_SELECTION, ID_ERASE_SELECTION_SELECTED_PAGES, ID_ERASE_SELECTION_ALL_PAGES,
+        ID_TOOL_NONE, ID_TOOL_SELECT, ID_TOOL_PAN, ID_TOOL_DESKEW_LINE, ID_TOOL_ERASER, ID_TOOL_ERASER_SETTINGS,
+    };
+    return commands;
+}
 
 wxIMPLEMENT_CLASS(CMainFrame, wxDocParentFrame);
 
@@ -111,6 +139,7 @@ wxBEGIN_EVENT_TABLE(CMainFrame, wxDocParentFrame)
     EVT_MENU(ID_EDIT_SELECT_ALL_PAGES, CMainFrame::OnSelectAllPages)
     EVT_UPDATE_UI(ID_EDIT_SELECT_ALL_PAGES, CMainFrame::OnUpdateSelectAllPages)
     EVT_MENU(ID_APP_EXIT, CMainFrame::OnAppExit)
+    EVT_UPDATE_UI(ID_APP_EXIT, CMainFrame::OnUpdateAlwaysEnabled)
     EVT_HELP(wxID_ANY, CMainFrame::OnHelpKey)
     EVT_SIZE(CMainFrame::OnSize)
     EVT_MOVE(CMainFrame::OnMove)
@@ -121,7 +150,13 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
                        wxDEFAULT_FRAME_STYLE | wxMAXIMIZE) {
     // Without the bundle the frame has no menu bar and texts show as numbers.
     LoadResourceLayouts(wxGetApp().GetProgramFolder());
-    if (wxMenuBar* menuBar = LoadResourceMenuBar(IDR_MAINFRAME)) SetMenuBar(menuBar);
+    if (wxMenuBar* menuBar = LoadResourceMenuBar(IDR_MAINFRAME)) {
+        SetMenuBar(menuBar);
+        CollectShortcuts(*menuBar);
+    }
+    // After the view and the document manager have had their say (they come
+    // first), a command not built yet is disabled.
+    for (const int id : CommandsNotBuilt()) Bind(wxEVT_UPDATE_UI, &CMainFrame::OnUpdateNotBuilt, this, id);
     const wxIcon icon = LoadResourceIcon(IDR_MAINFRAME);
     if (icon.IsOk()) SetIcon(icon);
 
@@ -141,7 +176,12 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
 }
 
 CMainFrame::~CMainFrame() {
-    if (CORVELImageEditorView* view = GetImageView()) view->RemoveListener(*this);
+    // Not through the document manager, which may be gone already: the view
+    // tells the frame when it goes, and the frame tells the view.
+    if (m_pView) {
+        m_pView->RemoveListener(*this);
+        m_pView->ForgetShell();
+    }
     m_mgr.UnInit();
 }
 
@@ -200,6 +240,10 @@ void CMainFrame::AttachImageView(wxView* view, wxWindow* canvas) {
     m_pView = dynamic_cast<CORVELImageEditorView*>(view);
     if (m_pView) m_pView->AddListener(*this);
     m_wndSplitter->SetViewWindow(canvas);
+}
+
+void CMainFrame::DetachImageView(wxView* view) {
+    if (view == m_pView) m_pView = nullptr;
 }
 
 CORVELImageEditorView* CMainFrame::GetImageView() const {
@@ -267,6 +311,8 @@ void CMainFrame::SetRememberedItem(int item) { m_nRememberedItem = item; }
 // ---- Shell of the image view ----------------------------------------------
 
 bool CMainFrame::IsWorkCopyReady() { return wxGetApp().IsWorkCopyReady(); }
+
+bool CMainFrame::IsPrintMode() { return wxGetApp().IsPrintMode(); }
 
 bool CMainFrame::IsCopyFailed() { return wxGetApp().IsCopyFailed(); }
 
@@ -342,7 +388,9 @@ void CMainFrame::SelectThumbnail(int position, bool exclusive) {
     if (exclusive)
         for (int i = 0, n = pane->GetItemCount(); i < n; ++i) pane->SetItemState(i, 0, states);
     wxGetApp().SetThumbTargetPage(position);
-    pane->SetItemState(position, exclusive ? states : wxLIST_STATE_SELECTED, exclusive ? states : wxLIST_STATE_SELECTED);
+    // Focused as well: a list with a selection but no focused item ignores
+    // the next click on another item and keeps both selected.
+    pane->SetItemState(position, states, states);
     pane->EnsureVisible(position);
 }
 
@@ -379,6 +427,53 @@ void CMainFrame::SetThumbTargetPage(int position) { wxGetApp().SetThumbTargetPag
 wxEvtHandler* CMainFrame::GetCommandTarget() { return GetImageView(); }
 
 wxWindow* CMainFrame::GetMenuOwner() { return this; }
+
+// ---- Shortcuts --------------------------------------------------------------
+
+void CMainFrame::CollectShortcuts(const wxMenuBar& menuBar) {
+    m_shortcuts.clear();
+    std::vector<const wxMenu*> menus;
+    for (size_t i = 0; i < menuBar.GetMenuCount(); ++i) menus.push_back(menuBar.GetMenu(i));
+    while (!menus.empty()) {
+        const wxMenu* menu = menus.back();
+        menus.pop_back();
+        for (const wxMenuItem* item : menu->GetMenuItems()) {
+            if (const wxMenu* sub = item->GetSubMenu()) {
+                menus.push_back(sub);
+                continue;
+            }
+            const std::unique_ptr<wxAcceleratorEntry> accel(item->GetAccel());
+            if (accel && accel->IsOk())
+                m_shortcuts.emplace_back(accel->GetFlags() & kShortcutModifiers, accel->GetKeyCode(), item->GetId());
+        }
+    }
+}
+
+bool CMainFrame::RunShortcut(const wxKeyEvent& key) {
+    const int flags = key.GetModifiers() & kShortcutModifiers;
+    const int code = MainKeyOf(key.GetKeyCode());
+    // The key pressed names the unshifted character; a shortcut on a shifted
+    // one (Ctrl++ is Ctrl+Shift+= on many layouts) is found by the character
+    // the key produced, the toolkit's key symbol, with Shift taken as used up.
+    const int produced = int(key.GetRawKeyCode());
+    const bool shiftedCharacter = (flags & wxACCEL_SHIFT) && produced != code && produced > ' ' && produced < 0x7F;
+    const auto found = std::find_if(m_shortcuts.begin(), m_shortcuts.end(), [&](const wxAcceleratorEntry& entry) {
+        return (entry.GetFlags() == flags && entry.GetKeyCode() == code) ||
+               (shiftedCharacter && entry.GetFlags() == (flags & ~wxACCEL_SHIFT) && entry.GetKeyCode() == produced);
+    });
+    if (found == m_shortcuts.end()) return false;
+    const int id = found->GetCommand();
+    // The menu asks for the command's state first; a disabled command does nothing.
+    wxUpdateUIEvent update(id);
+    update.SetEventObject(this);
+    ProcessWindowEvent(update);
+    if (update.GetSetEnabled() && !update.GetEnabled()) return true;
+    wxCommandEvent command(wxEVT_MENU, id);
+    command.SetEventObject(this);
+    if (update.GetSetChecked()) command.SetInt(update.GetChecked() ? 0 : 1);
+    ProcessWindowEvent(command);
+    return true;
+}
 
 // ---- The view's announcements ---------------------------------------------
 
@@ -601,8 +696,13 @@ void CMainFrame::OnViewThumbnails(wxCommandEvent&) {
     if (view) view->SetSelectionShown(false);
     const bool shown = m_wndSplitter->IsThumbnailColumnShown();
     m_bThumbnailsShown = shown ? 0 : 1;
+    // Keys typed into the pane that goes away go to the page instead.
+    wxWindow* focus = wxWindow::FindFocus();
+    const CThumbnailPaneBase* pane = GetThumbnailPane();
+    const bool paneHadFocus = shown && pane && focus && (focus == pane || pane->IsDescendant(focus));
     if (shown) RememberPaneState();
     ShowThumbnailColumn(!shown);
+    if (paneHadFocus) FocusImageView();
     // Fit modes refit to the new width.
     if (view) view->ApplyZoom(GetZoomPercent() / 100.0f, 0);
 }
@@ -635,6 +735,10 @@ void CMainFrame::OnUpdateSelectAllPages(wxUpdateUIEvent& event) {
 }
 
 void CMainFrame::OnAppExit(wxCommandEvent&) { Close(); }
+
+void CMainFrame::OnUpdateAlwaysEnabled(wxUpdateUIEvent& event) { event.Enable(true); }
+
+void CMainFrame::OnUpdateNotBuilt(wxUpdateUIEvent& event) { event.Enable(false); }
 
 void CMainFrame::OnClose(wxCloseEvent& event) {
     if (m_bClosing) {

@@ -13,6 +13,7 @@
 #include "view_shell.h"
 #include "zoom_modes.h"
 
+#include <wx/accel.h>
 #include <wx/aui/framemanager.h>
 #include <wx/docview.h>
 
@@ -25,6 +26,7 @@ class CThumbnailView;
 class CThumbnailPaneBase;
 class CViewToolBar;
 class wxAuiToolBar;
+class wxMenuBar;
 class wxSplitterWindow;
 class wxStatusBar;
 struct WindowPlacement;
@@ -33,6 +35,10 @@ struct WindowPlacement;
 inline constexpr const char* CONTROL_BARS_PROFILE = "Control Bars State";
 // While closing, the working copy is looked for at this interval.
 inline constexpr int CLOSE_WAIT_INTERVAL_MS = 500;
+
+// The menu and toolbar commands whose handlers are not built yet: each is
+// disabled wherever it appears. A command leaves this list when it is built.
+const std::vector<int>& CommandsNotBuilt();
 
 class CMainFrame : public wxDocParentFrame, public IViewShell, public IThumbnailHost, public IViewListener {
 public:
@@ -53,6 +59,7 @@ public:
     // placed; the frame and the pane then listen to the view.
     wxWindow* GetViewParent() override;
     void AttachImageView(wxView* view, wxWindow* canvas) override;
+    void DetachImageView(wxView* view) override;
     CORVELImageEditorView* GetImageView() const;
     // The thumbnail pane's window while it is shown, else null (null until
     // the thumbnail pane exists).
@@ -71,6 +78,7 @@ public:
 
     // The shell of the image view.
     bool IsWorkCopyReady() override;
+    bool IsPrintMode() override;
     bool IsCopyFailed() override;
     int GetExitCode() override;
     int GetDocNumber() override;
@@ -100,6 +108,12 @@ public:
     wxEvtHandler* GetCommandTarget() override;
     wxWindow* GetMenuOwner() override;
 
+    // Runs the menu command whose shortcut key is, as choosing it in the menu
+    // would: nothing when it is disabled. False when key is no menu shortcut.
+    bool RunShortcut(const wxKeyEvent& key) override;
+    // The shortcuts of the menu bar, one per command that has one.
+    const std::vector<wxAcceleratorEntry>& GetShortcuts() const { return m_shortcuts; }
+
     // The view's announcements: the zoom box follows the zoom, the pane the pictures.
     void OnZoomChanged(float percent, int mode) override;
     void OnPageChanged(int page, bool pictureChanged) override;
@@ -120,6 +134,7 @@ public:
 
 private:
     void CreateToolBars();
+    void CollectShortcuts(const wxMenuBar& menuBar);
     void ShowThumbnailColumn(bool show);
     // The thumbnail pane while it is shown, else null; with its pictures.
     CThumbnailPaneBase* GetShownPaneBase() const;
@@ -139,6 +154,8 @@ private:
     void OnSelectAllPages(wxCommandEvent& event);
     void OnUpdateSelectAllPages(wxUpdateUIEvent& event);
     void OnAppExit(wxCommandEvent& event);
+    void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
+    void OnUpdateNotBuilt(wxUpdateUIEvent& event);
     void OnClose(wxCloseEvent& event);
     void OnHelpKey(wxHelpEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -161,6 +178,7 @@ private:
     CORVELImageEditorView* m_pView = nullptr;   // not owned (the document's view)
     wxRect m_rcNormal;                          // screen pixels while neither maximised nor minimised
     bool m_bClosing = false;                    // the close protocol is waiting
+    std::vector<wxAcceleratorEntry> m_shortcuts;  // of the menu bar's commands
 
     wxDECLARE_CLASS(CMainFrame);
     wxDECLARE_EVENT_TABLE();

@@ -10,6 +10,8 @@
 #include "message_box.h"
 #include "message_ids.h"
 #include "orvel_doc.h"
+#include "cups_printer.h"
+#include "print_setup_dialog.h"
 #include "printer_settings.h"
 #include "registry_key.h"
 #include "screen_metrics.h"
@@ -19,7 +21,6 @@
 #include "thumbnail_view.h"
 
 #include <wx/dcscreen.h>
-#include <wx/printdlg.h>
 #include <wx/image.h>
 
 #include <cerrno>
@@ -34,6 +35,7 @@ wxIMPLEMENT_APP_NO_MAIN(CORVELImageEditorApp);
 wxBEGIN_EVENT_TABLE(CORVELImageEditorApp, wxApp)
     EVT_IDLE(CORVELImageEditorApp::OnIdle)
     EVT_MENU(ID_FILE_PRINT_SETUP, CORVELImageEditorApp::OnFilePrintSetup)
+    EVT_UPDATE_UI(ID_FILE_PRINT_SETUP, CORVELImageEditorApp::OnUpdateFilePrintSetup)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -122,6 +124,11 @@ bool CORVELImageEditorApp::InitInstance() {
         }
     }
     m_nProcessId = int(getpid());
+    // A damaged settings file costs only its damaged lines; the user is told.
+    if (const int damaged = RegistryStore("HKEY_CURRENT_USER").DamagedLines(); damaged > 0) {
+        std::fprintf(stderr, "ORVELImageEditor: %d damaged line(s) of the settings file were skipped\n", damaged);
+        ShowMessage(MSG_SETTINGS_DAMAGED, CAPTION_APP, MB_OK | MB_ICONEXCLAMATION);
+    }
     if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
         !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
         theRegistry.Close();
@@ -277,21 +284,25 @@ wxPrintData CORVELImageEditorApp::GetPrintData() const {
     return data;
 }
 
+void CORVELImageEditorApp::OnUpdateFilePrintSetup(wxUpdateUIEvent& event) { event.Enable(true); }
+
 void CORVELImageEditorApp::OnFilePrintSetup(wxCommandEvent&) {
-    // The toolkit's print dialog picks the printer and its settings; nothing
-    // is printed from here, and there are no page numbers to pick.
-    wxPrintDialogData dialogData(GetPrintData());
-    dialogData.EnablePageNumbers(false);
-    dialogData.EnableHelp(false);
-    wxPrintDialog dialog(GetTopWindow(), &dialogData);
-    if (dialog.ShowModal() != wxID_OK) return;
-    const wxPrintData& chosen = dialog.GetPrintDialogData().GetPrintData();
+    // The printer, the paper and the orientation of the prints to come;
+    // nothing is printed from here.
+    CPrintSetupChoice current;
+    current.queue = m_pPrinter->GetQueueName();
+    current.orientation = m_pPrinter->GetOrientation();
+    if (const auto paper = m_pPrinter->GetPaper())
+        for (const PaperMap& p : kPapers)
+            if (PaperForDmPaperSize(p.dmPaper) == paper) current.paperSize = p.dmPaper;
+    CPrintSetupDlg dialog(GetTopWindow(), current, ListCupsQueues());
+    if (RunModalDialog(dialog) != IDOK) return;
+    const CPrintSetupChoice chosen = dialog.GetChoice();
     CDevModeFields fields;
-    fields.deviceName = chosen.GetPrinterName().utf8_string();
-    fields.orientation = chosen.GetOrientation() == wxLANDSCAPE ? CPrintOrientation::Landscape : CPrintOrientation::Portrait;
-    for (const PaperMap& p : kPapers)
-        if (p.wx == chosen.GetPaperId()) fields.paperSize = p.dmPaper;
-    fields.copies = chosen.GetNoCopies();
-    fields.collate = chosen.GetCollate();
+    fields.deviceName = chosen.queue;
+    fields.orientation = chosen.orientation;
+    fields.paperSize = chosen.paperSize;
+    fields.copies = m_pPrinter->GetCopies();
+    fields.collate = m_pPrinter->GetCollate();
     m_pPrinter->SetBlocks(BuildDevModeBlock(fields), BuildDevNamesBlock("", fields.deviceName, ""));
 }

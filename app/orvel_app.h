@@ -79,6 +79,7 @@ public:
 private:
     void OnIdle(wxIdleEvent& event);
     void OnFilePrintSetup(wxCommandEvent& event);
+    void OnUpdateFilePrintSetup(wxUpdateUIEvent& event);
     bool InitInstance();
     void LockCompanionPdf();
     void StartCopyThread();

@@ -27,7 +27,8 @@ void CPaneSplitter::ShowThumbnailColumn(bool show, int item) {
     if (show) {
         wxGetApp().SetThumbnailsHidden(false);
         SplitVertically(m_pThumbnails, m_pView, m_nColumnWidth);
-        if (CThumbnailPaneBase* pane = GetThumbnailPane()) pane->RestoreSelection(item < 0 ? 0 : item);
+        if (CThumbnailPaneBase* pane = GetThumbnailPane())
+            pane->RestoreSelection(item < 0 ? 0 : item, wxGetApp().IsMultiSelect());
     } else {
         m_nColumnWidth = std::max(GetSashPosition(), THUMBNAIL_MIN_WIDTH);
         wxGetApp().SetThumbnailsHidden(true);

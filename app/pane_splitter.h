@@ -19,8 +19,9 @@ public:
 
     // The shown test: the thumbnail column is in the splitter.
     bool IsThumbnailColumnShown() const;
-    // Shows or hides the column; showing re-selects the selected thumbnails
-    // and selects and focuses item (item 0 when negative).
+    // Shows or hides the column; showing selects and focuses item (item 0
+    // when negative), beside the thumbnails selected before only while a
+    // multiple selection is kept.
     void ShowThumbnailColumn(bool show, int item);
 
     // The left column's window: the thumbnail pane or its placeholder.

@@ -1,6 +1,8 @@
 // Registry store: parsing and writing the .reg text, the lock, each write an atomic replace.
-// A store file that cannot be parsed is never overwritten: the first write after
-// it moves it aside as <file>.bad (or .bad.1, .bad.2, ...) and starts a new store.
+// A damaged line is skipped and every other value kept; the first write after a
+// damaged file moves it aside as <file>.bad (or .bad.1, .bad.2, ...) and writes
+// what could be read. A parse is kept until the file changes (its identity, size
+// or time), so a store of many keys is parsed once, not at every access.
 #include "registry_store.h"
 
 #include "atomic_file.h"
@@ -12,6 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
 #include <vector>
 
 #include <fcntl.h>
@@ -33,6 +39,8 @@ struct Section {
 
 struct Document {
     std::vector<Section> sections;
+    std::unordered_map<std::string, size_t> index;  // folded path -> section
+    int damagedLines = 0;                           // lines skipped by the parse
 };
 
 // Windows folds case over all of Unicode; ASCII covers every name this program uses.
@@ -168,16 +176,42 @@ bool ParseData(const std::string& data, RegValue& out) {
     return true;
 }
 
+std::string Folded(const std::string& name) {
+    std::string out = name;
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+    return out;
+}
+
 Section* FindSection(Document& doc, const std::string& path) {
-    for (auto& s : doc.sections)
-        if (SameName(s.path, path)) return &s;
-    return nullptr;
+    const auto at = doc.index.find(Folded(path));
+    return at == doc.index.end() ? nullptr : &doc.sections[at->second];
+}
+
+const Section* FindSection(const Document& doc, const std::string& path) {
+    const auto at = doc.index.find(Folded(path));
+    return at == doc.index.end() ? nullptr : &doc.sections[at->second];
+}
+
+Section& AddSection(Document& doc, const std::string& path) {
+    doc.index.emplace(Folded(path), doc.sections.size());
+    doc.sections.push_back({path, {}});
+    return doc.sections.back();
+}
+
+void ReindexSections(Document& doc) {
+    doc.index.clear();
+    for (size_t i = 0; i < doc.sections.size(); ++i) doc.index.emplace(Folded(doc.sections[i].path), i);
 }
 
 RegValue* FindValue(Section& section, const std::string& name) {
     for (auto& [n, v] : section.values)
         if (SameName(n, name)) return &v;
     return nullptr;
+}
+
+const RegValue* FindValue(const Section& section, const std::string& name) {
+    return FindValue(const_cast<Section&>(section), name);
 }
 
 void SetValue(Section& section, const std::string& name, const RegValue& value) {
@@ -187,10 +221,12 @@ void SetValue(Section& section, const std::string& name, const RegValue& value) 
         section.values.emplace_back(name, value);
 }
 
-bool ParseDocument(std::string text, Document& doc) {
-    doc.sections.clear();
+// Parses what can be parsed: a line that is not valid UTF-8 or not of the
+// format is skipped and counted, as is a missing header; values under a
+// damaged section line are skipped with it.
+void ParseDocument(std::string text, Document& doc) {
+    doc = Document{};
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    if (!IsValidUtf8(text)) return false;
     std::vector<std::string> lines;
     size_t start = 0;
     while (start <= text.size()) {
@@ -203,47 +239,50 @@ bool ParseDocument(std::string text, Document& doc) {
     }
     bool headerSeen = false;
     Section* current = nullptr;
+    bool inDamagedSection = false;
     for (size_t i = 0; i < lines.size(); ++i) {
         std::string line = lines[i];
         if (line.empty() || line[0] == ';') continue;
-        if (!headerSeen) {
-            if (line != kHeader) return false;
-            headerSeen = true;
+        if (!IsValidUtf8(line)) {
+            ++doc.damagedLines;
             continue;
+        }
+        if (!headerSeen) {
+            headerSeen = true;
+            if (line == kHeader) continue;
+            ++doc.damagedLines;  // the header is missing; the lines still count
         }
         if (line[0] == '[') {
-            if (line.back() != ']' || line.size() < 3 || line[1] == '-') return false;
-            const std::string path = line.substr(1, line.size() - 2);
-            if (!ValidKey(path)) return false;
-            current = FindSection(doc, path);
-            if (!current) {
-                doc.sections.push_back({path, {}});
-                current = &doc.sections.back();
+            const std::string path = line.size() >= 3 && line.back() == ']' ? line.substr(1, line.size() - 2) : "";
+            if (path.empty() || path[0] == '-' || !ValidKey(path)) {
+                ++doc.damagedLines;
+                current = nullptr;
+                inDamagedSection = true;
+                continue;
             }
+            current = FindSection(doc, path);
+            if (!current) current = &AddSection(doc, path);
+            inDamagedSection = false;
             continue;
         }
-        if (!current) return false;
         std::string name;
         size_t pos = 0;
-        if (line[0] == '@') {
-            pos = 1;
-        } else if (!ParseQuoted(line, pos, name)) {
-            return false;
-        }
-        if (pos >= line.size() || line[pos] != '=') return false;
-        std::string data = line.substr(pos + 1);
+        const bool named = line[0] == '@' ? (pos = 1, true) : ParseQuoted(line, pos, name);
+        std::string data = named && pos < line.size() && line[pos] == '=' ? line.substr(pos + 1) : std::string();
         // Long hex lists continue on the next lines after a trailing backslash.
-        while (data.rfind("hex", 0) == 0 && !data.empty() && data.back() == '\\') {
+        while (data.rfind("hex", 0) == 0 && !data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
             data.pop_back();
-            if (++i >= lines.size()) return false;
-            const size_t first = lines[i].find_first_not_of(" \t");
+            const size_t first = lines[++i].find_first_not_of(" \t");
             if (first != std::string::npos) data += lines[i].substr(first);
         }
         RegValue value;
-        if (!ParseData(data, value)) return false;
+        if (!current || data.empty() || !ParseData(data, value)) {
+            if (!inDamagedSection || current) ++doc.damagedLines;
+            continue;
+        }
         SetValue(*current, name, value);
     }
-    return headerSeen;
+    if (!headerSeen) ++doc.damagedLines;  // nothing at all: not a store
 }
 
 // ---- writing -------------------------------------------------------------
@@ -333,36 +372,85 @@ bool MakeFolders(const std::string& folder) {
 
 enum class ReadOutcome { Ok, Missing, Unreadable, TooLarge };
 
+// What identifies one version of the store file: a replace gives a new inode.
+struct FileStamp {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    int64_t modifiedNs = 0;
+    bool operator==(const FileStamp&) const = default;
+};
+
+FileStamp StampOf(const struct stat& st) {
+    return {st.st_dev, st.st_ino, st.st_size, int64_t(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec};
+}
+
 // Reads the whole store file. Readers take no lock: the file is only ever
 // replaced by rename, so a reader sees either the old or the new store whole.
-ReadOutcome ReadStoreFile(const std::string& path, std::string& text) {
+// A file that is not a regular file (a FIFO would block the start) is unreadable.
+ReadOutcome ReadStoreFile(const std::string& path, std::string& text, FileStamp& stamp) {
     text.clear();
-    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (fd.get() < 0) return errno == ENOENT ? ReadOutcome::Missing : ReadOutcome::Unreadable;
     struct stat st;
     if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) return ReadOutcome::Unreadable;
     if (st.st_size > kMaxStoreBytes) return ReadOutcome::TooLarge;
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd.get(), buf, sizeof buf);
+    stamp = StampOf(st);
+    text.resize(size_t(st.st_size));
+    size_t got = 0;
+    while (got < text.size()) {
+        const ssize_t n = ::read(fd.get(), text.data() + got, text.size() - got);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) return ReadOutcome::Unreadable;
         if (n == 0) break;
-        text.append(buf, size_t(n));
-        if (text.size() > size_t(kMaxStoreBytes)) return ReadOutcome::TooLarge;
+        got += size_t(n);
     }
+    text.resize(got);
     return ReadOutcome::Ok;
 }
 
-RegStoreResult LoadDocument(const std::string& path, Document& doc) {
+// The last parse of each store file, reused while the file is the same.
+struct CachedParse {
+    FileStamp stamp;
+    std::shared_ptr<const Document> doc;
+};
+
+std::mutex& CacheLock() {
+    static std::mutex lock;
+    return lock;
+}
+
+std::map<std::string, CachedParse>& ParseCache() {
+    static std::map<std::string, CachedParse> cache;
+    return cache;
+}
+
+// The store's parse: Ok (damaged lines skipped and counted), NotFound without a
+// file, Unreadable, or Corrupt for a file beyond the size limit.
+RegStoreResult LoadDocument(const std::string& path, std::shared_ptr<const Document>& doc) {
+    struct stat st;
+    if (::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode)) {
+        const std::lock_guard<std::mutex> hold(CacheLock());
+        const auto at = ParseCache().find(path);
+        if (at != ParseCache().end() && at->second.stamp == StampOf(st)) {
+            doc = at->second.doc;
+            return RegStoreResult::Ok;
+        }
+    }
     std::string text;
-    switch (ReadStoreFile(path, text)) {
-        case ReadOutcome::Missing: doc.sections.clear(); return RegStoreResult::NotFound;
+    FileStamp stamp;
+    switch (ReadStoreFile(path, text, stamp)) {
+        case ReadOutcome::Missing: doc = std::make_shared<Document>(); return RegStoreResult::NotFound;
         case ReadOutcome::Unreadable: return RegStoreResult::Unreadable;
         case ReadOutcome::TooLarge: return RegStoreResult::Corrupt;
         case ReadOutcome::Ok: break;
     }
-    return ParseDocument(std::move(text), doc) ? RegStoreResult::Ok : RegStoreResult::Corrupt;
+    auto parsed = std::make_shared<Document>();
+    ParseDocument(std::move(text), *parsed);
+    doc = parsed;
+    const std::lock_guard<std::mutex> hold(CacheLock());
+    ParseCache()[path] = {stamp, doc};
+    return RegStoreResult::Ok;
 }
 
 // Moves an unreadable store aside under the first free name <path>.bad, .bad.1, ...
@@ -383,13 +471,15 @@ RegStoreResult Modify(const std::string& path, const std::function<RegStoreResul
     if (!MakeFolders(FolderOf(path))) return RegStoreResult::WriteFailed;
     StoreLock lock(path);
     if (!lock.Locked()) return RegStoreResult::WriteFailed;
-    Document doc;
-    const RegStoreResult loaded = LoadDocument(path, doc);
+    std::shared_ptr<const Document> loadedDoc;
+    const RegStoreResult loaded = LoadDocument(path, loadedDoc);
     if (loaded == RegStoreResult::Unreadable) return RegStoreResult::WriteFailed;
-    if (loaded == RegStoreResult::Corrupt) doc.sections.clear();
+    Document doc = loaded == RegStoreResult::Corrupt ? Document{} : *loadedDoc;
+    const bool damaged = loaded == RegStoreResult::Corrupt || doc.damagedLines > 0;
     const RegStoreResult changed = change(doc);
     if (changed != RegStoreResult::Ok) return changed;
-    if (loaded == RegStoreResult::Corrupt && !SetAside(path)) return RegStoreResult::WriteFailed;
+    // The damaged original is kept beside the store; what could be read is written back.
+    if (damaged && !SetAside(path)) return RegStoreResult::WriteFailed;
     const std::string bytes = FormatDocument(doc);
     return WriteFileAtomically(path, [&](int fd) { return WriteAll(fd, bytes.data(), bytes.size()); })
                ? RegStoreResult::Ok : RegStoreResult::WriteFailed;
@@ -420,22 +510,27 @@ std::string RegistryStore::RegistryFolder() {
 
 RegStoreResult RegistryStore::ReadValue(const std::string& key, const std::string& name, RegValue& out) const {
     if (!ValidKey(key) || !ValidName(name)) return RegStoreResult::InvalidArgument;
-    Document doc;
+    std::shared_ptr<const Document> doc;
     const RegStoreResult loaded = LoadDocument(m_filePath, doc);
     if (loaded != RegStoreResult::Ok) return loaded;
-    Section* section = FindSection(doc, m_rootName + "\\" + key);
+    const Section* section = FindSection(*doc, m_rootName + "\\" + key);
     const RegValue* value = section ? FindValue(*section, name) : nullptr;
     if (!value) return RegStoreResult::NotFound;
     out = *value;
     return RegStoreResult::Ok;
 }
 
+int RegistryStore::DamagedLines() const {
+    std::shared_ptr<const Document> doc;
+    return LoadDocument(m_filePath, doc) == RegStoreResult::Ok ? doc->damagedLines : 0;
+}
+
 RegStoreResult RegistryStore::KeyExists(const std::string& key) const {
     if (!ValidKey(key)) return RegStoreResult::InvalidArgument;
-    Document doc;
+    std::shared_ptr<const Document> doc;
     const RegStoreResult loaded = LoadDocument(m_filePath, doc);
     if (loaded != RegStoreResult::Ok) return loaded;
-    for (const auto& s : doc.sections)
+    for (const auto& s : doc->sections)
         if (IsSameOrBelow(s.path, m_rootName + "\\" + key)) return RegStoreResult::Ok;
     return RegStoreResult::NotFound;
 }
@@ -449,7 +544,7 @@ RegStoreResult RegistryStore::CreateKey(const std::string& key, bool* created) {
     const RegStoreResult r = Modify(m_filePath, [&](Document& doc) {
         for (const auto& s : doc.sections)
             if (IsSameOrBelow(s.path, path)) return RegStoreResult::NotFound;  // appeared meanwhile
-        doc.sections.push_back({path, {}});
+        AddSection(doc, path);
         added = true;
         return RegStoreResult::Ok;
     });
@@ -464,10 +559,7 @@ RegStoreResult RegistryStore::WriteValue(const std::string& key, const std::stri
     const std::string path = m_rootName + "\\" + key;
     return Modify(m_filePath, [&](Document& doc) {
         Section* section = FindSection(doc, path);
-        if (!section) {
-            doc.sections.push_back({path, {}});
-            section = &doc.sections.back();
-        }
+        if (!section) section = &AddSection(doc, path);
         SetValue(*section, name, value);
         return RegStoreResult::Ok;
     });
@@ -496,6 +588,7 @@ RegStoreResult RegistryStore::DeleteKey(const std::string& key) {
     return Modify(m_filePath, [&](Document& doc) {
         const size_t before = doc.sections.size();
         std::erase_if(doc.sections, [&](const Section& s) { return IsSameOrBelow(s.path, path); });
+        ReindexSections(doc);
         return doc.sections.size() == before ? RegStoreResult::NotFound : RegStoreResult::Ok;
     });
 }

@@ -30,7 +30,7 @@ enum class RegStoreResult {
     Ok,
     NotFound,         // no such key or value (also: no store file yet)
     Unreadable,       // the store file exists but cannot be read (not a file, I/O error)
-    Corrupt,          // the store file is not a store this program can read
+    Corrupt,          // the store file is larger than any store of ours
     WriteFailed,      // the change could not be written; the old store is intact
     InvalidArgument,  // empty or malformed key or value name
 };
@@ -51,6 +51,10 @@ public:
     // name is the key's default value.
     RegStoreResult ReadValue(const std::string& key, const std::string& name, RegValue& out) const;
     RegStoreResult KeyExists(const std::string& key) const;
+    // Lines of the store file that could not be read and are skipped (0 for a
+    // sound or missing file); the next change keeps the file as it was beside
+    // it as .bad and writes every value that was read.
+    int DamagedLines() const;
     // Creates the key when missing; *created tells whether it was missing.
     RegStoreResult CreateKey(const std::string& key, bool* created);
     RegStoreResult WriteValue(const std::string& key, const std::string& name, const RegValue& value);

@@ -195,7 +195,8 @@ int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep
     order.SetOrder(s.numbers.empty() ? r.numbers : s.numbers);
     if (current >= store.GetPageCount()) current = 0;
     store.SelectPage(current, true);
-    m_view.SelectThumbnail(current, false);
+    // The item that shows the current page, and it alone.
+    m_view.SelectThumbnail(order.PositionOf(current), true);
     store.SetModified(true);
     m_view.ApplyZoom();
     return HISTORY_DONE;

@@ -78,8 +78,8 @@ public:
     virtual void ShowThumbnails() = 0;
     // The display order the steps restore; the pane shows what is set there.
     virtual CPageOrder& GetPageOrder() = 0;
-    // Sets m_nThumbTargetPage to position and selects that item; exclusive
-    // first clears the selection and focus of every item and focuses it.
+    // Sets m_nThumbTargetPage to position, then selects and focuses that
+    // item; exclusive first clears the selection and focus of every item.
     virtual void SelectThumbnail(int position, bool exclusive) = 0;
 
     // A picture was restored by undo: the first count strokes of the stroke

@@ -20,6 +20,12 @@ int CreateRandomTemporary(const std::string& target, std::string& path) {
     return fd;
 }
 
+// Owner and group where this user may give them, else the group alone; when
+// neither can be given the file becomes this user's.
+bool KeepOwner(int fd, const struct stat& st) {
+    return ::fchown(fd, st.st_uid, st.st_gid) == 0 || ::fchown(fd, uid_t(-1), st.st_gid) == 0;
+}
+
 }  // namespace
 
 std::string FolderOf(const std::string& path) {
@@ -46,19 +52,33 @@ bool WriteAll(int fd, const void* data, size_t size) {
 
 bool WriteFileAtomically(const std::string& target, const std::function<bool(int fd)>& write,
                          const CreateTemporaryFor& create) {
+    // Through a symbolic link the real file is replaced, in its own folder:
+    // replacing the link would leave the linked file as it was.
+    std::string real = target;
+    struct stat link;
+    if (::lstat(target.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+        char* resolved = ::realpath(target.c_str(), nullptr);
+        if (!resolved) return false;
+        real = resolved;
+        std::free(resolved);
+    }
     std::string temporary;
-    UniqueFd out(create ? create(target, temporary) : CreateRandomTemporary(target, temporary));
+    UniqueFd out(create ? create(real, temporary) : CreateRandomTemporary(real, temporary));
     if (out.get() < 0) return false;
-    // The replacement keeps the permissions the file had.
+    // The replacement keeps the permissions, owner and group the file had, as
+    // far as this user may give them.
     struct stat st;
-    if (::stat(target.c_str(), &st) == 0) ::fchmod(out.get(), st.st_mode & 07777);
+    if (::stat(real.c_str(), &st) == 0) {
+        KeepOwner(out.get(), st);
+        ::fchmod(out.get(), st.st_mode & 07777);
+    }
     bool ok = write(out.get()) && ::fsync(out.get()) == 0;
     ok = ::close(out.release()) == 0 && ok;
-    ok = ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
-    SyncFolder(FolderOf(target));
+    SyncFolder(FolderOf(real));
     return true;
 }

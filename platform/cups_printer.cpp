@@ -6,8 +6,10 @@
 #include <cups/cups.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -34,13 +36,27 @@ struct Destination {
     DestInfoPtr info;
 };
 
-int OpenDestination(const std::string& queue, Destination& out) {
+// Why the last request of libcups failed, as the server or libcups put it.
+std::string LastCupsError() {
+    const char* text = cupsLastErrorString();
+    return text && *text ? text : ippErrorString(cupsLastError());
+}
+
+int OpenDestination(const std::string& queue, Destination& out, std::string& reason) {
     out.http.reset(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
                                 kConnectTimeoutMs, nullptr));
-    if (!out.http) return PRINT_NO_PRINTER;
+    if (!out.http) {
+        const int error = errno;
+        reason = std::string("the print server ") + cupsServer() + " cannot be reached: " + std::strerror(error);
+        return PRINT_NO_PRINTER;
+    }
     out.dest.reset(cupsGetNamedDest(out.http.get(), queue.empty() ? nullptr : queue.c_str(), nullptr));
-    if (!out.dest) return PRINT_NO_PRINTER;
+    if (!out.dest) {
+        reason = LastCupsError();
+        return PRINT_NO_PRINTER;
+    }
     out.info.reset(cupsCopyDestInfo(out.http.get(), out.dest.get()));
+    if (!out.info) reason = LastCupsError();
     return out.info ? PRINT_OK : PRINT_NO_PRINTER;
 }
 
@@ -108,26 +124,32 @@ int ResolveFrame(Destination& d, const CPrintJobSettings& settings, CPrintPageFr
     return frame.printableWidth > 0 && frame.printableHeight > 0 ? PRINT_OK : PRINT_BAD_SETTINGS;
 }
 
-// The job's state (IPP job-state, 3 pending to 9 completed); 0 when the server does not say.
-int JobState(http_t* http, int jobId) {
+// The job's state (IPP job-state, 3 pending to 9 completed); 0 when the server
+// does not say. message receives the server's job-state-message when it gives one.
+int JobState(http_t* http, int jobId, std::string& message) {
     ipp_t* request = ippNewRequest(IPP_OP_GET_JOB_ATTRIBUTES);
     char uri[HTTP_MAX_URI];
     httpAssembleURIf(HTTP_URI_CODING_ALL, uri, sizeof uri, "ipp", nullptr, "localhost", ippPort(), "/jobs/%d", jobId);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_URI, "job-uri", nullptr, uri);
     ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_NAME, "requesting-user-name", nullptr, cupsUser());
-    ippAddString(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", nullptr, "job-state");
+    static const char* const kAttributes[] = {"job-state", "job-state-message"};
+    ippAddStrings(request, IPP_TAG_OPERATION, IPP_TAG_KEYWORD, "requested-attributes", 2, nullptr, kAttributes);
     const IppPtr response(cupsDoRequest(http, request, "/"));  // frees the request
     ipp_attribute_t* state = response ? ippFindAttribute(response.get(), "job-state", IPP_TAG_ENUM) : nullptr;
+    ipp_attribute_t* text = response ? ippFindAttribute(response.get(), "job-state-message", IPP_TAG_TEXT) : nullptr;
+    if (const char* said = text ? ippGetString(text, 0, nullptr) : nullptr; said && *said) message = said;
     return state ? ippGetInteger(state, 0) : 0;
 }
 
-// Polls until the job has ended (stopped, cancelled, aborted or completed) or waitMs passed.
-int WaitForJob(http_t* http, int jobId, int waitMs) {
+// Polls until the job has ended (stopped, cancelled, aborted or completed) or
+// waitMs passed; reason receives the server's word on a job that did not complete.
+int WaitForJob(http_t* http, int jobId, int waitMs, std::string& reason) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(std::max(waitMs, 0));
     auto pause = std::chrono::milliseconds(5);
     for (;;) {
-        const int state = JobState(http, jobId);
-        if (state >= IPP_JSTATE_STOPPED) return state == IPP_JSTATE_COMPLETED ? PRINT_OK : PRINT_JOB_FAILED;
+        const int state = JobState(http, jobId, reason);
+        if (state == IPP_JSTATE_COMPLETED) return PRINT_OK;
+        if (state >= IPP_JSTATE_STOPPED) return PRINT_JOB_FAILED;
         if (std::chrono::steady_clock::now() >= deadline) return PRINT_TIMEOUT;
         std::this_thread::sleep_for(pause);
         pause = std::min(pause * 2, std::chrono::milliseconds(200));
@@ -140,20 +162,14 @@ struct OptionsFreer {
     ~OptionsFreer() { cupsFreeOptions(count, options); }
 };
 
-}  // namespace
-
-int ResolveCupsPageFrame(const CPrintJobSettings& settings, CPrintPageFrame& frame, std::string& media) {
-    Destination d;
-    const int rc = OpenDestination(settings.queue, d);
-    return rc == PRINT_OK ? ResolveFrame(d, settings, frame, media) : rc;
-}
-
-int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
-                     int waitMs) {
+// The job on settings' queue, its document and the wait for its end; reason
+// receives the print system's word on a failure it explains.
+int SubmitPages(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
+                int waitMs, std::string& reason) {
     if (pages.count <= 0 || !pages.getPage) return PRINT_NO_PAGES;
     if (settings.copies < 1 || settings.copies > 32767) return PRINT_BAD_SETTINGS;
     Destination d;
-    if (const int rc = OpenDestination(settings.queue, d); rc != PRINT_OK) return rc;
+    if (const int rc = OpenDestination(settings.queue, d, reason); rc != PRINT_OK) return rc;
     CPrintPageFrame frame;
     std::string media;
     if (const int rc = ResolveFrame(d, settings, frame, media); rc != PRINT_OK) return rc;
@@ -169,10 +185,13 @@ int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& s
                                    opts.count, &opts.options);
     int jobId = 0;
     if (cupsCreateDestJob(d.http.get(), d.dest.get(), d.info.get(), &jobId, title.c_str(), opts.count,
-                          opts.options) > IPP_STATUS_OK_EVENTS_COMPLETE || jobId <= 0)
+                          opts.options) > IPP_STATUS_OK_EVENTS_COMPLETE || jobId <= 0) {
+        reason = LastCupsError();
         return PRINT_SUBMIT_FAILED;
+    }
     if (cupsStartDestDocument(d.http.get(), d.dest.get(), d.info.get(), jobId, title.c_str(), CUPS_FORMAT_PDF, 0,
                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
+        reason = LastCupsError();
         cupsCancelDestJob(d.http.get(), d.dest.get(), jobId);
         return PRINT_SUBMIT_FAILED;
     }
@@ -188,7 +207,42 @@ int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& s
         if (other) cupsCancelDestJob(other.get(), d.dest.get(), jobId);
         return written;
     }
-    if (cupsFinishDestDocument(d.http.get(), d.dest.get(), d.info.get()) > IPP_STATUS_OK_EVENTS_COMPLETE)
+    if (cupsFinishDestDocument(d.http.get(), d.dest.get(), d.info.get()) > IPP_STATUS_OK_EVENTS_COMPLETE) {
+        reason = LastCupsError();
         return PRINT_SUBMIT_FAILED;
-    return WaitForJob(d.http.get(), jobId, waitMs);
+    }
+    return WaitForJob(d.http.get(), jobId, waitMs, reason);
+}
+
+}  // namespace
+
+int ResolveCupsPageFrame(const CPrintJobSettings& settings, CPrintPageFrame& frame, std::string& media) {
+    Destination d;
+    std::string reason;
+    const int rc = OpenDestination(settings.queue, d, reason);
+    return rc == PRINT_OK ? ResolveFrame(d, settings, frame, media) : rc;
+}
+
+int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
+                     int waitMs, std::string* reason) {
+    std::string why;
+    const int result = SubmitPages(pages, settings, title, waitMs, why);
+    if (reason) *reason = result == PRINT_OK ? std::string() : why;
+    return result;
+}
+
+std::vector<std::string> ListCupsQueues(std::string* defaultQueue) {
+    std::vector<std::string> names;
+    const HttpPtr http(httpConnect2(cupsServer(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(), 1,
+                                    kConnectTimeoutMs, nullptr));
+    if (!http) return names;
+    cups_dest_t* dests = nullptr;
+    const int count = cupsGetDests2(http.get(), &dests);
+    for (int i = 0; i < count; ++i) {
+        if (dests[i].instance) continue;
+        names.emplace_back(dests[i].name);
+        if (dests[i].is_default && defaultQueue) *defaultQueue = dests[i].name;
+    }
+    cupsFreeDests(count, dests);
+    return names;
 }

@@ -9,6 +9,7 @@
 #include "print_job_settings.h"
 
 #include <string>
+#include <vector>
 
 // Printer resolution taken when neither the settings nor the queue give one.
 inline constexpr int CUPS_DEFAULT_RESOLUTION_DPI = 600;
@@ -26,6 +27,13 @@ int ResolveCupsPageFrame(const CPrintJobSettings& settings, CPrintPageFrame& fra
 // Prints every page as one job titled title (UTF-8) with settings' copies,
 // and waits at most waitMs for the job to end. PRINT_OK once the server
 // reports the job completed; otherwise a CPrintResult (a job the server had
-// accepted is cancelled when its document could not be completed).
+// accepted is cancelled when its document could not be completed). When the
+// print system gave a reason for a failure (no server, no such queue, a
+// refused or stopped job), reason (when given) receives it as it said it.
 int PrintPagesToCups(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
-                     int waitMs = CUPS_DEFAULT_JOB_WAIT_MS);
+                     int waitMs = CUPS_DEFAULT_JOB_WAIT_MS, std::string* reason = nullptr);
+
+// The print queues the server offers (no instances), in its order; empty when
+// no server answers. defaultQueue (when given) receives the default one's
+// name, or stays as it is when there is none.
+std::vector<std::string> ListCupsQueues(std::string* defaultQueue = nullptr);

@@ -34,7 +34,8 @@ inline constexpr int IDNO = 7;
 // Shows string textId with string captionId as the caption (0: the
 // application's title) and returns the answer (IDOK, IDCANCEL, IDYES, IDNO).
 int ShowMessage(int textId, int captionId, unsigned flags);
-// The same with %1, %2, ... in the text replaced by args in their order.
+// The same with %1, %2, ... in the text replaced by args in their order (a
+// range, or a reason another system gave, in its own words).
 int ShowMessageWith(int textId, int captionId, unsigned flags, const std::vector<std::string>& args);
 // The same with texts that are already made; an empty caption is the application's title.
 int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags);

@@ -23,6 +23,7 @@ inline constexpr int MSG_SETTING_VALUE_FAILED = 172;
 inline constexpr int MSG_NO_SUITE = 195;
 inline constexpr int MSG_DOCUMENT_GONE = 197;
 inline constexpr int MSG_HAND_OVER_TOO_LONG = 240;
+inline constexpr int MSG_SETTINGS_DAMAGED = 260;
 
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;
@@ -41,6 +42,26 @@ inline constexpr int MSG_HISTORY_PAGE_FAILED = 230;
 inline constexpr int MSG_PAGE_NOT_DELETED = 231;
 inline constexpr int MSG_PAGE_NOT_WRITTEN = 232;
 inline constexpr int MSG_PAGE_NOT_READ = 233;
+
+// Printing.
+inline constexpr int MSG_PRINT_FAILED_REASON = 241;   // "%1": the print system's reason
+inline constexpr int MSG_PRINT_FAILED = 242;
+
+// The print setup dialog: title, labels and choices.
+inline constexpr int TEXT_PRINT_SETUP_TITLE = 243;
+inline constexpr int TEXT_PRINT_SETUP_PRINTER = 244;
+inline constexpr int TEXT_PRINT_SETUP_PAPER = 245;
+inline constexpr int TEXT_PRINT_SETUP_ORIENTATION = 246;
+inline constexpr int TEXT_PRINT_SETUP_PORTRAIT = 247;
+inline constexpr int TEXT_PRINT_SETUP_LANDSCAPE = 248;
+inline constexpr int TEXT_PRINT_SETUP_DEFAULT_PRINTER = 249;
+inline constexpr int TEXT_PRINT_SETUP_PRINTER_PAPER = 250;
+inline constexpr int TEXT_PAPER_A4 = 251;
+inline constexpr int TEXT_PAPER_LETTER = 252;
+inline constexpr int TEXT_PAPER_LEGAL = 253;
+inline constexpr int TEXT_PAPER_A3 = 254;
+inline constexpr int TEXT_PAPER_A5 = 255;
+inline constexpr int TEXT_PRINT_SETUP_NO_PRINTER = 256;
 
 // Adjustment commands and their dialogs.
 inline constexpr int MSG_ANGLE_ZERO = 199;

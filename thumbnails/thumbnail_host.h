@@ -1,12 +1,13 @@
 // What the thumbnail pane needs of the program around it, given by the main
 // frame: the document's pages and their display order, the page change a
 // click asks for, the pending target item (m_nThumbTargetPage), and where its
-// commands and its context menu go.
+// commands, its shortcut keys and its context menu go.
 #pragma once
 
 class CPageOrder;
 class CPageStore;
 class wxEvtHandler;
+class wxKeyEvent;
 class wxWindow;
 
 class IThumbnailHost {
@@ -26,4 +27,7 @@ public:
     virtual wxEvtHandler* GetCommandTarget() = 0;
     // The window that owns the context menu, so that its commands reach the view.
     virtual wxWindow* GetMenuOwner() = 0;
+    // Runs the menu command whose shortcut key is (nothing when it is
+    // disabled); false when key is no menu shortcut.
+    virtual bool RunShortcut(const wxKeyEvent& key) = 0;
 };

@@ -13,7 +13,8 @@ public:
     // First selected item, -1 when none.
     int GetFirstSelectedItem() const;
     void SelectAllItems();
-    // Sets the selected state of every selected item again (after the pane
-    // was hidden, so the control shows it), then selects and focuses item.
-    void RestoreSelection(int item);
+    // After the pane was hidden: selects and focuses item, the only one
+    // selected unless keepOthers (a multiple selection was kept), in which
+    // case the selected items are marked again so that the control shows them.
+    void RestoreSelection(int item, bool keepOthers);
 };

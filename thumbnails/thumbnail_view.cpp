@@ -1,7 +1,7 @@
 // Thumbnail pane: building and rebuilding the items, rendering their pictures
-// (those in view at once, the rest at idle time), following the page order,
-// page switching by mouse and keys, the context menu and the routing of
-// commands to the image view.
+// (those in view at once, the rest at idle time), painting the items,
+// following the page order, page switching by mouse and keys, the context
+// menu and the routing of commands to the image view.
 #include "thumbnail_view.h"
 
 #include "message_box.h"
@@ -11,9 +11,12 @@
 #include "thumbnail_host.h"
 #include "thumbnail_picture.h"
 
+#include <wx/dcbuffer.h>
 #include <wx/display.h>
 #include <wx/imaglist.h>
 #include <wx/menu.h>
+#include <wx/renderer.h>
+#include <wx/settings.h>
 #include <wx/stopwatch.h>
 
 #include <algorithm>
@@ -26,6 +29,11 @@ namespace {
 constexpr int IDR_THUMBNAIL_MENU = 132;
 // A keyboard-opened menu stays this many pixels above the pane's bottom.
 constexpr int MENU_BOTTOM_MARGIN = 85;
+// Margin of the picture at the top of its cell, and of a caption's
+// selection box around its text, in pixels.
+constexpr int PICTURE_TOP_MARGIN = 4;
+constexpr int CAPTION_BOX_MARGIN_X = 3;
+constexpr int CAPTION_BOX_MARGIN_Y = 1;
 // Idle rendering gives the loop back after this many milliseconds.
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
 // Items rendered together at idle time (in parallel), between budget checks.
@@ -67,9 +75,12 @@ CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
     wxWindow* items = GetTargetWindow();
     items->Bind(wxEVT_LEFT_DOWN, &CThumbnailView::OnLeftDown, this);
     items->Bind(wxEVT_RIGHT_DOWN, &CThumbnailView::OnRightDown, this);
+    // The pane paints its items itself: the toolkit's list puts a caption at
+    // the right end of its cell and leaves its focus frame behind beside it.
+    items->SetBackgroundStyle(wxBG_STYLE_PAINT);
+    items->Bind(wxEVT_PAINT, &CThumbnailView::OnPaintItems, this);
     Bind(wxEVT_KEY_DOWN, &CThumbnailView::OnKeyDown, this);
     Bind(wxEVT_LIST_ITEM_SELECTED, &CThumbnailView::OnItemChanged, this);
-    Bind(wxEVT_LIST_ITEM_DESELECTED, &CThumbnailView::OnItemChanged, this);
     Bind(wxEVT_CONTEXT_MENU, &CThumbnailView::OnContextMenu, this);
     Bind(wxEVT_IDLE, &CThumbnailView::OnIdle, this);
 }
@@ -112,6 +123,15 @@ void CThumbnailView::OnInitialUpdate() {
 
 void CThumbnailView::RebuildThumbnails() {
     ResetItems(GetThumbPageCount());
+    // The page in view stays selected, so that the page commands go on
+    // following it.
+    const CPageOrder* order = m_host.GetPageOrder();
+    const CPageStore* store = GetPageStore();
+    const int item = order && store ? order->PositionOf(store->GetCurPage()) : -1;
+    if (item >= 0 && item < m_nPageCount) {
+        SetItemState(item, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        EnsureVisible(item);
+    }
     RenderVisibleItems();
     Refresh();
 }
@@ -207,6 +227,50 @@ void CThumbnailView::OnIdle(wxIdleEvent& event) {
     if (HasPendingThumbnails()) event.RequestMore();
 }
 
+// ---- Painting -------------------------------------------------------------
+
+wxRect CThumbnailView::PictureRect(const wxRect& cell) const {
+    return wxRect(cell.x + (cell.width - THUMB_BOX_PIXELS) / 2, cell.y + PICTURE_TOP_MARGIN, THUMB_BOX_PIXELS,
+                  THUMB_BOX_PIXELS);
+}
+
+void CThumbnailView::OnPaintItems(wxPaintEvent&) {
+    wxWindow* items = GetTargetWindow();
+    wxAutoBufferedPaintDC dc(items);
+    const wxColour background = GetBackgroundColour();
+    dc.SetBackground(wxBrush(background));
+    dc.Clear();
+    dc.SetFont(GetFont());
+    const wxRect damaged = items->GetUpdateRegion().GetBox();
+    const bool focused = wxWindow::FindFocus() == items;
+    for (int i = 0, n = GetItemCount(); i < n; ++i) {
+        wxRect cell;
+        if (!GetItemRect(i, cell, wxLIST_RECT_BOUNDS) || !cell.Intersects(damaged)) continue;
+        const wxRect picture = PictureRect(cell);
+        wxListItem info;
+        info.SetId(i);
+        info.SetMask(wxLIST_MASK_IMAGE);
+        if (GetItem(info) && info.GetImage() >= 0 && info.GetImage() < m_pImages->GetImageCount())
+            m_pImages->Draw(info.GetImage(), dc, picture.x, picture.y, wxIMAGELIST_DRAW_NORMAL);
+        // The caption centred under the picture, in the cell's last line.
+        const wxString caption = GetItemText(i);
+        const wxSize text = dc.GetTextExtent(caption);
+        const wxPoint at(picture.x + (picture.width - text.x) / 2,
+                         cell.GetBottom() - CAPTION_BOX_MARGIN_Y - text.y);
+        if (GetItemState(i, wxLIST_STATE_SELECTED)) {
+            const wxRect box(at.x - CAPTION_BOX_MARGIN_X, at.y - CAPTION_BOX_MARGIN_Y, text.x + 2 * CAPTION_BOX_MARGIN_X,
+                             text.y + 2 * CAPTION_BOX_MARGIN_Y);
+            const int state = focused ? wxCONTROL_SELECTED | wxCONTROL_FOCUSED : int(wxCONTROL_SELECTED);
+            wxRendererNative::Get().DrawItemSelectionRect(items, dc, box, state);
+            dc.SetTextForeground(wxSystemSettings::GetColour(focused ? wxSYS_COLOUR_HIGHLIGHTTEXT
+                                                                     : wxSYS_COLOUR_LISTBOXHIGHLIGHTTEXT));
+        } else {
+            dc.SetTextForeground(GetForegroundColour());
+        }
+        dc.DrawText(caption, at);
+    }
+}
+
 // ---- Page-set operations --------------------------------------------------
 
 void CThumbnailView::RefreshPageThumbnail(int page) {
@@ -228,6 +292,9 @@ void CThumbnailView::RenumberCaptions() {
 
 void CThumbnailView::RemoveItem(int item) {
     if (item < 0 || item >= GetItemCount()) return;
+    // The toolkit's list keeps a count of its selected items that deleting a
+    // selected item does not lower: the item is deselected first.
+    SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     m_pImages->Remove(item);
     DeleteItem(item);
     m_pending.erase(m_pending.begin() + item);
@@ -279,20 +346,30 @@ void CThumbnailView::OnRightDown(wxMouseEvent& event) {
 }
 
 void CThumbnailView::OnKeyDown(wxKeyEvent& event) {
-    // Every other key is swallowed.
-    if (!IsPagingKey(event.GetKeyCode())) return;
+    const bool commandKey = event.ControlDown() || event.AltDown();
+    if (IsPagingKey(event.GetKeyCode()) && !commandKey) {
+        event.Skip();
+        // The list moves focus and selection after this handler; the page follows then.
+        CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });
+        return;
+    }
+    // The menu's shortcuts act here as anywhere: the list would take some of
+    // them for itself (Ctrl+PgDn moves only its focus) before the menu saw them.
+    if (m_host.RunShortcut(event)) return;
+    // Paging keys with Ctrl or Alt would move the list's focus away from the
+    // page shown, and characters would jump to a caption: both are swallowed.
+    // Other keys (Tab, the context-menu key) go on.
+    const int code = event.GetKeyCode();
+    if (IsPagingKey(code) || (!commandKey && code >= WXK_SPACE && code < WXK_DELETE)) return;
     event.Skip();
-    // The list moves focus and selection after this handler; the page follows then.
-    CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });
 }
 
 void CThumbnailView::OnItemChanged(wxListEvent& event) {
-    const int item = int(event.GetIndex());
-    if (item == m_nLastNotifiedItem || item < 0) return;
-    m_nLastNotifiedItem = item;
-    // A pending target (after pages were added or moved) becomes the current page.
+    // A pending target (after pages were moved or put back) becomes the
+    // current page once its own item is selected; the other items' changes
+    // on the way leave it pending.
     const int target = m_host.GetThumbTargetPage();
-    if (target == -1) return;
+    if (target < 0 || event.GetEventType() != wxEVT_LIST_ITEM_SELECTED || event.GetIndex() != target) return;
     m_host.SetThumbTargetPage(-1);
     GoToItemPage(target);
 }

@@ -3,7 +3,8 @@
 // document's page-order model, which the pane listens to: a new order builds
 // the items anew, an exchange swaps two pictures, a removal drops an item.
 // Clicks and paging keys make the page current in the image view; commands
-// the pane receives go to the view first.
+// the pane receives go to the view first. The pane paints its items: each
+// picture with its caption centred under it.
 #pragma once
 
 #include "page_order.h"
@@ -24,7 +25,8 @@ public:
     // Full build for a newly opened document: item 0 selected and focused,
     // pictures at idle time; from now on the pane follows the document's page order.
     void OnInitialUpdate();
-    // Rebuilds every item in the display order; nothing selected.
+    // Rebuilds every item in the display order; the item of the page in view
+    // is selected and focused.
     void RebuildThumbnails();
     // Re-renders the picture of the item showing page (a page-store index).
     void RefreshPageThumbnail(int page);
@@ -69,7 +71,11 @@ private:
     void ReportRenderFailure();
     void GoToItemPage(int item);
 
+    // Where an item's picture sits in its cell (client pixels): centred, at the top.
+    wxRect PictureRect(const wxRect& cell) const;
+
     void OnIdle(wxIdleEvent& event);
+    void OnPaintItems(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
     void OnRightDown(wxMouseEvent& event);
     void OnKeyDown(wxKeyEvent& event);
@@ -81,6 +87,5 @@ private:
     wxImageList* m_pImages = nullptr;   // owned by the list control
     std::vector<bool> m_pending;        // per item: picture not rendered yet
     int m_nPageCount = 0;
-    int m_nLastNotifiedItem = -1;
     bool m_bFailureReported = false;    // one message per build, not one per page
 };

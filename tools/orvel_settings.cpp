@@ -25,6 +25,11 @@ int Usage() {
 }
 
 int Report(RegStoreResult r, const RegistryStore& store, const std::string& what) {
+    if (const int damaged = store.DamagedLines(); damaged > 0)
+        std::fprintf(stderr,
+                     "orvel-settings: %d damaged line(s) of the store %s were skipped; the next change keeps the "
+                     "file as it was beside it as .bad\n",
+                     damaged, store.FilePath().c_str());
     switch (r) {
         case RegStoreResult::Ok: return 0;
         case RegStoreResult::NotFound:
@@ -37,8 +42,7 @@ int Report(RegStoreResult r, const RegistryStore& store, const std::string& what
             std::fprintf(stderr, "orvel-settings: cannot read the store %s\n", store.FilePath().c_str());
             return 3;
         case RegStoreResult::Corrupt:
-            std::fprintf(stderr,
-                         "orvel-settings: the store %s is damaged; the next change moves it aside as .bad\n",
+            std::fprintf(stderr, "orvel-settings: the store %s is too large to be a settings store\n",
                          store.FilePath().c_str());
             return 3;
         case RegStoreResult::WriteFailed:

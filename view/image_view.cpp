@@ -51,6 +51,9 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_FILE_PRINT, CORVELImageEditorView::OnFilePrint)
     EVT_MENU(ID_FILE_PRINT_DIRECT, CORVELImageEditorView::OnFilePrintDirect)
     EVT_MENU(ID_FILE_PRINT_PREVIEW, CORVELImageEditorView::OnFilePrintPreview)
+    EVT_UPDATE_UI(ID_FILE_PRINT, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_FILE_PRINT_DIRECT, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_UPDATE_UI(ID_FILE_PRINT_PREVIEW, CORVELImageEditorView::OnUpdateAlwaysEnabled)
     EVT_UPDATE_UI(ID_VIEW_FIT_PAGE, CORVELImageEditorView::OnUpdateFitPage)
     EVT_UPDATE_UI(ID_VIEW_FIT_WIDTH, CORVELImageEditorView::OnUpdateFitWidth)
     EVT_UPDATE_UI(ID_VIEW_ACTUAL_SIZE, CORVELImageEditorView::OnUpdateActualSize)
@@ -128,6 +131,7 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_MENU(ID_FILE_SAVE, CORVELImageEditorView::OnFileSave)
     EVT_UPDATE_UI(ID_FILE_SAVE, CORVELImageEditorView::OnUpdateFileSave)
     EVT_MENU(ID_FILE_SAVE_AS, CORVELImageEditorView::OnFileSaveAs)
+    EVT_UPDATE_UI(ID_FILE_SAVE_AS, CORVELImageEditorView::OnUpdateAlwaysEnabled)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -179,6 +183,7 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)) {}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
+    if (m_pShell) m_pShell->DetachImageView(this);
     if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
     if (m_pCanvas) m_pCanvas->DetachView();
     // The working copy goes with the view; the original file never does.
@@ -493,18 +498,21 @@ void CORVELImageEditorView::OnCanvasSize() {
     }
 }
 
-void CORVELImageEditorView::OnCanvasKey(int keyCode) {
-    if (!m_pCanvas) return;
+bool CORVELImageEditorView::OnCanvasKey(const wxKeyEvent& key) {
+    if (!m_pCanvas) return false;
+    // The menu's shortcuts first: Ctrl+PgDn is the next page, not a scroll.
+    if (m_pShell && m_pShell->RunShortcut(key)) return true;
+    if (key.ControlDown() || key.AltDown()) return false;
     const wxPoint at = m_pCanvas->GetViewStart();
     const int pageHeight = m_pCanvas->GetClientSize().y;
-    switch (keyCode) {
-        case WXK_RIGHT: ScrollToClamped(at.x + 10, at.y); break;
-        case WXK_LEFT: ScrollToClamped(at.x - 10, at.y); break;
-        case WXK_UP: ScrollToClamped(at.x, at.y - 10); break;
-        case WXK_DOWN: ScrollToClamped(at.x, at.y + 10); break;
-        case WXK_PAGEDOWN: ScrollToClamped(at.x, at.y + pageHeight); break;
-        case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); break;
-        default: break;
+    switch (key.GetKeyCode()) {
+        case WXK_RIGHT: ScrollToClamped(at.x + 10, at.y); return true;
+        case WXK_LEFT: ScrollToClamped(at.x - 10, at.y); return true;
+        case WXK_UP: ScrollToClamped(at.x, at.y - 10); return true;
+        case WXK_DOWN: ScrollToClamped(at.x, at.y + 10); return true;
+        case WXK_PAGEDOWN: ScrollToClamped(at.x, at.y + pageHeight); return true;
+        case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); return true;
+        default: return false;
     }
 }
 
@@ -599,7 +607,9 @@ CImageCanvas::CImageCanvas(CORVELImageEditorView* view, wxWindow* parent)
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     SetScrollRate(1, 1);
     // Scrolling is ours (keys, wheel); the window only moves its contents.
+    // The toolkit's own key scrolling would take Ctrl+Home and Ctrl+End.
     EnableScrolling(true, true);
+    DisableKeyboardScrolling();
 }
 
 // The frame may go first: the view then stops using its canvas.
@@ -622,13 +632,7 @@ void CImageCanvas::OnSize(wxSizeEvent& event) {
 }
 
 void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
-    switch (event.GetKeyCode()) {
-        case WXK_RIGHT: case WXK_LEFT: case WXK_UP: case WXK_DOWN: case WXK_PAGEUP: case WXK_PAGEDOWN:
-            if (m_pView) m_pView->OnCanvasKey(event.GetKeyCode());
-            break;
-        default:
-            event.Skip();
-    }
+    if (!m_pView || !m_pView->OnCanvasKey(event)) event.Skip();
 }
 
 void CImageCanvas::OnMouseWheel(wxMouseEvent& event) {
@@ -651,18 +655,27 @@ CPrintPageSource PagesOf(CPageStore* store) {
 
 wxPrintout* CORVELImageEditorView::OnCreatePrintout() {
     const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
-    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title));
+    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title), m_bNoSmoothing == 0);
 }
 
-int CORVELImageEditorView::PrintAllPagesDirect() {
+int CORVELImageEditorView::PrintAllPagesDirect(std::string* reason) {
     wxBusyCursor wait;
     if (!m_pShell) return m_nLastPrintResult = PRINT_NO_PRINTER;
     m_nLastPrintResult = PrintPagesToCups(PrintBitmapsOf(PagesOf(GetPageStore())), m_pShell->GetPrintJobSettings(),
-                                          m_pShell->GetTitleText());
+                                          m_pShell->GetTitleText(), CUPS_DEFAULT_JOB_WAIT_MS, reason);
     return m_nLastPrintResult;
 }
 
-void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) { PrintAllPagesDirect(); }
+void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) {
+    std::string reason;
+    if (PrintAllPagesDirect(&reason) == PRINT_OK) return;
+    // Print mode has no one to tell: its exit code says it.
+    if (m_pShell && m_pShell->IsPrintMode()) return;
+    if (reason.empty())
+        ShowMessage(MSG_PRINT_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
+    else
+        ShowMessageWith(MSG_PRINT_FAILED_REASON, CAPTION_APP, MB_OK | MB_ICONHAND, {reason});
+}
 
 void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
     wxPrintDialogData data(m_pShell ? m_pShell->GetPrintData() : wxPrintData());
@@ -673,7 +686,7 @@ void CORVELImageEditorView::OnFilePrint(wxCommandEvent&) {
     wxPrinter printer(&data);
     std::unique_ptr<wxPrintout> printout(OnCreatePrintout());
     if (!printer.Print(GetFrame(), printout.get(), true) && wxPrinter::GetLastError() == wxPRINTER_ERROR)
-        ShowMessageText("The document could not be printed. Check the printer and try again.", "", MB_OK | MB_ICONHAND);
+        ShowMessage(MSG_PRINT_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
 void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
@@ -741,6 +754,7 @@ void CORVELImageEditorView::OnUpdateColorPalette(wxUpdateUIEvent& event) { event
 void CORVELImageEditorView::OnUpdateEditUndo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanUndo()); }
 void CORVELImageEditorView::OnUpdateEditRedo(wxUpdateUIEvent& event) { event.Enable(m_pHistoryCommands->CanRedo()); }
 void CORVELImageEditorView::OnUpdateFileSave(wxUpdateUIEvent& event) { event.Enable(m_pSaveCommand->CanRun()); }
+void CORVELImageEditorView::OnUpdateAlwaysEnabled(wxUpdateUIEvent& event) { event.Enable(true); }
 
 void CORVELImageEditorView::NotifySuiteFiles(const std::vector<std::string>& paths) { m_pSuiteNotice->NotifySuiteFiles(paths); }
 

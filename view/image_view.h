@@ -65,8 +65,10 @@ public:
     // leaves before it goes).
     void AddListener(IViewListener& listener);
     void RemoveListener(IViewListener& listener);
-    // The program around the view, found at creation; null before.
+    // The program around the view, found at creation; null before and once
+    // the shell has gone.
     IViewShell* GetShell() const { return m_pShell; }
+    void ForgetShell() { m_pShell = nullptr; }
 
     // The relayout routine: every command changing the page, the current
     // page or the zoom ends here. thumbnailSync re-renders the current thumbnail.
@@ -101,7 +103,8 @@ public:
     void InvalidateDisplayCache();
     // Prints every page on the application's printer selection without a
     // dialog (print mode, ID_FILE_PRINT_DIRECT); the result of the last one.
-    int PrintAllPagesDirect();
+    // reason (when given) receives the print system's word on a failure.
+    int PrintAllPagesDirect(std::string* reason = nullptr);
     int GetLastPrintResult() const { return m_nLastPrintResult; }
     // Paints of the canvas so far (the first one ends start-up for a person).
     int GetPaintCount() const { return m_nPaintCount; }
@@ -180,6 +183,8 @@ private:
     void OnFileSave(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileSaveAs(wxCommandEvent& event);
+    // Save As and the print commands are always available.
+    void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
 
     void AnnounceZoom();
 
@@ -225,7 +230,8 @@ private:
     friend class CImageCanvas;
     void OnCanvasSize();
     void OnCanvasDestroyed() { m_pCanvas = nullptr; }
-    void OnCanvasKey(int keyCode);
+    // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
+    bool OnCanvasKey(const wxKeyEvent& key);
     void OnCanvasWheel(int rotation, int delta);
 
     // One tile of the page at the cached zoom, rendered on first use, kept

@@ -1,6 +1,7 @@
 // Page printout: the interactive print (GTK's print dialog, and print
 // preview) of every page of a page source, one document page per print page,
-// each laid out by the sizing rule at the top-left of the printable area.
+// each laid out by the sizing rule at the top-left of the printable area. The
+// preview shows each page as the view paints it, at the preview's own scale.
 #pragma once
 
 #include "print_layout.h"
@@ -9,7 +10,9 @@
 
 class CPagePrintout : public wxPrintout {
 public:
-    CPagePrintout(CPrintPageSource pages, const wxString& title);
+    // smoothBilevel: reduced 1-bit pages are grey-scaled in the preview, as
+    // the view's Smooth Display shows them.
+    CPagePrintout(CPrintPageSource pages, const wxString& title, bool smoothBilevel = true);
 
     // Pages 1..count, all of them selected.
     void GetPageInfo(int* minPage, int* maxPage, int* selPageFrom, int* selPageTo) override;
@@ -19,4 +22,5 @@ public:
 
 private:
     CPrintPageSource m_pages;
+    bool m_bSmoothBilevel;
 };

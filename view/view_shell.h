@@ -1,7 +1,8 @@
 // What the image view needs of the program around it, given by the main
 // frame: the application's state (working copy, document number, paths,
 // printer), the thumbnail column, the selection of pages (the pane's while it
-// is shown, else the item the frame remembers) and the window titles.
+// is shown, else the item the frame remembers), the menu shortcuts and the
+// window titles.
 // Positions are 0-based places in the display order.
 #pragma once
 
@@ -12,6 +13,7 @@
 
 #include <string>
 
+class wxKeyEvent;
 class wxView;
 class wxWindow;
 
@@ -27,8 +29,8 @@ public:
     // Makes position the one selected and focused (from, when not -1, loses
     // both) and keeps it in sight. The page is not made current.
     virtual void MoveSelection(int from, int to) = 0;
-    // Sets the pane's pending target (m_nThumbTargetPage) to position and
-    // selects it; exclusive first clears every other item and focuses it.
+    // Sets the pane's pending target (m_nThumbTargetPage) to position, then
+    // selects and focuses it; exclusive first clears every other item.
     virtual void SelectThumbnail(int position, bool exclusive) = 0;
 };
 
@@ -37,8 +39,12 @@ public:
     // The window the view's canvas is made in, and where it is placed.
     virtual wxWindow* GetViewParent() = 0;
     virtual void AttachImageView(wxView* view, wxWindow* canvas) = 0;
+    // The view is going: the shell forgets it.
+    virtual void DetachImageView(wxView* view) = 0;
 
     virtual bool IsWorkCopyReady() = 0;
+    // Printing every page without a window (the command line's print mode).
+    virtual bool IsPrintMode() = 0;
     virtual bool IsCopyFailed() = 0;
     // The exit code the program ends with; negative while it is not ending.
     virtual int GetExitCode() = 0;
@@ -57,6 +63,9 @@ public:
     virtual void RefreshAllThumbnails() = 0;
     // The text the zoom box shows now.
     virtual std::string GetZoomText() = 0;
+    // Runs the menu command whose shortcut key is (nothing when it is
+    // disabled); false when key is no menu shortcut.
+    virtual bool RunShortcut(const wxKeyEvent& key) = 0;
     // The frame and document titles for the document file at path.
     virtual void ShowDocumentTitle(const std::string& path) = 0;
 };

@@ -134,48 +134,70 @@ TEST_F(StoreTest, MalformedNamesAreRefused) {
     EXPECT_EQ(store.WriteValue(kKey, "v", RegValue::String("\xC3")), RegStoreResult::InvalidArgument);
 }
 
-TEST_F(StoreTest, DamagedFileReadsAsMissingAndIsKeptAsideBeforeANewOne) {
+TEST_F(StoreTest, DamagedLinesAreSkippedAndEveryReadableValueSurvivesTheNextWrite) {
     const std::string header = "Windows Registry Editor Version 5.00\n\n";
     const std::string section = "[HKEY_CURRENT_USER\\" + kKey + "]\n";
+    const std::string good = "\"ORLIX Temp Path\"=\"/tmp/x\"\n";
+    // Each damage comes after a good value; keptAfter: a good value after the damage survives too.
     const struct {
         const char* what;
-        std::string text;
+        std::string damage;
+        bool keptAfter;
     } cases[] = {
-        {"no header", section + "\"v\"=dword:00000001\n"},
-        {"old header", "REGEDIT4\n\n" + section},
-        {"value before any key", header + "\"v\"=dword:00000001\n" + section},
-        {"unterminated text", header + section + "\"v\"=\"open\n"},
-        {"unknown escape", header + section + "\"v\"=\"a\\nb\"\n"},
-        {"bad dword", header + section + "\"v\"=dword:xyz\n"},
-        {"long dword", header + section + "\"v\"=dword:123456789\n"},
-        {"bad hex", header + section + "\"v\"=hex:2c,0\n"},
-        {"hex list ends in comma", header + section + "\"v\"=hex:2c,\n"},
-        {"continuation at the end", header + section + "\"v\"=hex:2c,\\\n"},
-        {"deletion line", header + section + "\"v\"=-\n"},
-        {"invalid UTF-8", header + section + "\"v\"=\"\xFF\"\n"},
-        {"odd UTF-16 text", header + section + "\"v\"=hex(1):41\n"},
-        {"unterminated key", header + "[HKEY_CURRENT_USER\\Software\n"},
-        {"truncated", (header + section + "\"ORLIX Temp Path\"=\"/tmp/x\"\n").substr(0, 60)},
-        {"binary junk", std::string("\x00\x01\x02\x03", 4)},
+        {"appended garbage line", "garbage\n", true},
+        {"invalid UTF-8 line", "\xFF\xFE\n", true},
+        {"unterminated text", "\"v\"=\"open\n", true},
+        {"unknown escape", "\"v\"=\"a\\nb\"\n", true},
+        {"bad dword", "\"v\"=dword:xyz\n", true},
+        {"long dword", "\"v\"=dword:123456789\n", true},
+        {"bad hex", "\"v\"=hex:2c,0\n", true},
+        {"hex list ends in comma", "\"v\"=hex:2c,\n", true},
+        {"deletion line", "\"v\"=-\n", true},
+        {"invalid UTF-8 value", "\"v\"=\"\xFF\"\n", true},
+        {"odd UTF-16 text", "\"v\"=hex(1):41\n", true},
+        {"unterminated key", "[HKEY_CURRENT_USER\\Software\n", false},  // its values go with it
     };
+    ::mkdir(m_dir.File("config").c_str(), 0700);
+    ::mkdir(m_dir.File("config/registry").c_str(), 0700);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        ::mkdir(m_dir.File("config").c_str(), 0700);
-        ::mkdir(m_dir.File("config/registry").c_str(), 0700);
-        WriteFileBytes(StorePath(), c.text);
+        const std::string text = header + section + good + c.damage + "\"after\"=dword:00000002\n";
+        WriteFileBytes(StorePath(), text);
         RegistryStore store("HKEY_CURRENT_USER");
         RegValue read;
-        EXPECT_EQ(store.ReadValue(kKey, "v", read), RegStoreResult::Corrupt);
-        EXPECT_EQ(store.KeyExists(kKey), RegStoreResult::Corrupt);
-        EXPECT_EQ(store.DeleteValue(kKey, "v"), RegStoreResult::NotFound);
-        EXPECT_EQ(ReadFileBytes(StorePath()), c.text);  // reading and a failed delete leave it alone
+        EXPECT_GE(store.DamagedLines(), 1);
+        ASSERT_EQ(store.ReadValue(kKey, "ORLIX Temp Path", read), RegStoreResult::Ok);
+        EXPECT_EQ(read, RegValue::String("/tmp/x"));
+        EXPECT_EQ(store.ReadValue(kKey, "after", read), c.keptAfter ? RegStoreResult::Ok : RegStoreResult::NotFound);
+        EXPECT_EQ(ReadFileBytes(StorePath()), text);  // reading leaves it alone
 
         ASSERT_EQ(store.WriteValue(kKey, "fresh", RegValue::Dword(7)), RegStoreResult::Ok);
-        EXPECT_EQ(ReadFileBytes(StorePath() + ".bad"), c.text);
-        ASSERT_EQ(store.ReadValue(kKey, "fresh", read), RegStoreResult::Ok);
-        EXPECT_EQ(read, RegValue::Dword(7));
+        EXPECT_EQ(ReadFileBytes(StorePath() + ".bad"), text);
+        EXPECT_EQ(store.DamagedLines(), 0);
+        for (const char* name : {"ORLIX Temp Path", "fresh"}) EXPECT_EQ(store.ReadValue(kKey, name, read), RegStoreResult::Ok) << name;
         std::filesystem::remove(StorePath() + ".bad");
     }
+}
+
+TEST_F(StoreTest, AFileThatIsNoStoreIsKeptAsideAndAFifoIsRefusedAtOnce) {
+    ::mkdir(m_dir.File("config").c_str(), 0700);
+    ::mkdir(m_dir.File("config/registry").c_str(), 0700);
+    for (const std::string& text : {std::string(), std::string("\x00\x01\x02\x03", 4), std::string("REGEDIT4\n")}) {
+        WriteFileBytes(StorePath(), text);
+        RegistryStore store("HKEY_CURRENT_USER");
+        RegValue read;
+        EXPECT_GE(store.DamagedLines(), 1);
+        EXPECT_EQ(store.ReadValue(kKey, "v", read), RegStoreResult::NotFound);
+        ASSERT_EQ(store.WriteValue(kKey, "v", RegValue::Dword(1)), RegStoreResult::Ok);
+        EXPECT_EQ(ReadFileBytes(StorePath() + ".bad"), text);
+        std::filesystem::remove(StorePath() + ".bad");
+    }
+    std::filesystem::remove(StorePath());
+    ASSERT_EQ(::mkfifo(StorePath().c_str(), 0600), 0);
+    RegistryStore store("HKEY_CURRENT_USER");
+    RegValue read;
+    EXPECT_EQ(store.ReadValue(kKey, "v", read), RegStoreResult::Unreadable);
+    EXPECT_EQ(store.WriteValue(kKey, "v", RegValue::Dword(1)), RegStoreResult::WriteFailed);
 }
 
 TEST_F(StoreTest, SecondDamagedFileDoesNotReplaceTheFirstOneKeptAside) {

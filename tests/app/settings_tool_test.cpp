@@ -54,7 +54,7 @@ TEST_F(SettingsToolTest, DamagedStoreIsReportedAndKeptAside) {
     std::filesystem::create_directories(m_dir.File("config/registry"));
     WriteFileBytes(StorePath(), "not a store");
     std::string err;
-    EXPECT_EQ(RunCommand(Tool("get K v 2>&1"), &err), 3);
+    EXPECT_EQ(RunCommand(Tool("get K v 2>&1"), &err), 1);
     EXPECT_NE(err.find("damaged"), std::string::npos) << err;
     EXPECT_EQ(RunCommand(Tool("set K v string x")), 0);
     EXPECT_EQ(ReadFileBytes(StorePath() + ".bad"), "not a store");

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -28,6 +29,31 @@ TEST(FileReplace, TheReplacedFileKeepsItsPermissionsAndIsAloneInItsFolder) {
     EXPECT_EQ(ReadFileBytes(target), "new content");
     EXPECT_EQ(PermissionsOf(target), 0640u);
     EXPECT_EQ(dir.List(), (std::vector<std::string>{"source.bin", "target.bin"}));
+}
+
+TEST(FileReplace, ThroughASymbolicLinkTheRealFileIsReplacedAndKeepsModeAndGroup) {
+    TestDir dir;
+    ASSERT_EQ(mkdir(dir.File("real").c_str(), 0700), 0);
+    const std::string source = dir.File("source.bin"), real = dir.File("real/document.tif");
+    const std::string link = dir.File("document.tif");
+    WriteFileBytes(source, "new content");
+    WriteFileBytes(real, "old");
+    ASSERT_EQ(chmod(real.c_str(), 0640), 0);
+    // As root the test can give the file a group of its own; otherwise it keeps the user's.
+    const gid_t group = getuid() == 0 ? gid_t(4321) : getgid();
+    ASSERT_EQ(chown(real.c_str(), uid_t(-1), group), 0);
+    ASSERT_EQ(symlink("real/document.tif", link.c_str()), 0);
+
+    ASSERT_TRUE(ReplaceFileAtomically(source, link, ReplaceMode::CopyBytes, 55));
+    struct stat st {};
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_EQ(ReadFileBytes(real), "new content");
+    ASSERT_EQ(stat(real.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+    EXPECT_EQ(st.st_gid, group);
+    // The temporary was made beside the real file and is gone.
+    EXPECT_EQ(dir.List(), (std::vector<std::string>{"document.tif", "real", "source.bin"}));
 }
 
 TEST(FileReplace, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {

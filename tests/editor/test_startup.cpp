@@ -8,8 +8,10 @@
 #include "kit_formats.h"
 #include "main_frame.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "orvel_app.h"
 #include "page_store.h"
+#include "registry_store.h"
 
 #include <gtest/gtest.h>
 
@@ -228,4 +230,18 @@ TEST(Startup, DocumentNumberTenMillionClosesWithoutAQuestion) {
     MessageScript script;
     ASSERT_TRUE(s.Close());
     EXPECT_TRUE(script.Shown().empty());
+}
+
+TEST(Startup, ADamagedSettingsLineIsSkippedTheEditorOpensAndSaysSo) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    const std::string storeFile = RegistryStore("HKEY_CURRENT_USER").FilePath();
+    WriteFileBytes(storeFile, ReadFileBytes(storeFile) + "\xFF garbage line\n");
+    MessageScript script;
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, MSG_SETTINGS_DAMAGED);
+    // The temporary folder was read all the same: the working copy is made there.
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    EXPECT_EQ(s.Store()->GetWorkPath().rfind(s.Temp(), 0), 0u);
 }

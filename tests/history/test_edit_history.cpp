@@ -222,7 +222,7 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         EXPECT_TRUE(s.IsModified());
         EXPECT_EQ(v.showCalls, 1);
         EXPECT_EQ(v.pageOrder.GetOrder(), (std::vector<int>{0, 1, 2}));
-        EXPECT_EQ(v.selected.back(), std::make_pair(c.afterUndo, false));
+        EXPECT_EQ(v.selected.back(), std::make_pair(c.afterUndo, true));
         // The working file of before now belongs to the redo step.
         EXPECT_EQ(h.GetRedoSteps().back()->ownedWorkFile, deletedWork);
         EXPECT_EQ(ReadFileBytes(deletedWork), afterDelete);

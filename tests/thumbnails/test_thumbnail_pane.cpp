@@ -285,7 +285,10 @@ TEST_F(PaneFixture, SwappingMovingAndResettingTheDisplayOrder) {
     ASSERT_TRUE(Model().SetOrder({2, 0, 1}));
     pane->RenderPendingThumbnails();
     EXPECT_EQ(Order(), (std::vector<int>{2, 0, 1}));
-    EXPECT_TRUE(Selected().empty());
+    // The item of the page in view is selected and focused, and it alone.
+    const int shown = Model().PositionOf(s.Store()->GetCurPage());
+    EXPECT_EQ(Selected(), std::vector<int>{shown});
+    EXPECT_EQ(Focused(), shown);
     wxImage expected;
     ASSERT_EQ(RenderPageThumbnail(*s.Store(), 2, expected), 0);
     EXPECT_TRUE(SamePixels(Picture(0), expected));
