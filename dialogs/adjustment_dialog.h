@@ -21,7 +21,7 @@ protected:
     // The control id of kind T; null (and the dialog incomplete) when missing.
     template <class T>
     T* Find(int id) {
-        T* control = wxDynamicCast(FindWindow(id), T);
+        T* control = dynamic_cast<T*>(FindWindow(id));
         if (!control) m_bComplete = false;
         return control;
     }

@@ -26,7 +26,7 @@ CFloatRangeValidator::CFloatRangeValidator(float* value, float minimum, float ma
     : m_pValue(value), m_fMinimum(minimum), m_fMaximum(maximum) {}
 
 bool CFloatRangeValidator::ReadNumber(float& value) const {
-    auto* field = wxDynamicCast(GetWindow(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!field) return false;
     const std::string text = field->GetValue().utf8_string();
     // Spaces around the number are allowed, nothing else beside it.
@@ -46,7 +46,7 @@ bool CFloatRangeValidator::Validate(wxWindow*) {
         ShowMessageWith(MSG_DDX_NUMBER_RANGE, 0, MB_ICONEXCLAMATION, {FormatFloat(m_fMinimum), FormatFloat(m_fMaximum)});
     else
         ShowMessage(MSG_DDX_NOT_A_NUMBER, 0, MB_ICONEXCLAMATION);
-    if (auto* field = wxDynamicCast(GetWindow(), wxTextCtrl)) {
+    if (auto* field = dynamic_cast<wxTextCtrl*>(GetWindow())) {
         field->SetFocus();
         field->SelectAll();
     }
@@ -54,7 +54,7 @@ bool CFloatRangeValidator::Validate(wxWindow*) {
 }
 
 bool CFloatRangeValidator::TransferToWindow() {
-    auto* field = wxDynamicCast(GetWindow(), wxTextCtrl);
+    auto* field = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!field || !m_pValue) return false;
     field->ChangeValue(FormatFloat(*m_pValue));
     return true;

@@ -41,7 +41,7 @@ void Run(EditorSession& s, int id) {
 // One slider step as the slider reports it, then Preview, then the right
 // box painted; the median over kRuns steps back and forth.
 double PreviewUpdateMs(wxDialog& dialog, int sliderId, int previewId, int afterId) {
-    auto* slider = wxDynamicCast(dialog.FindWindow(sliderId), wxSlider);
+    auto* slider = dynamic_cast<wxSlider*>(dialog.FindWindow(sliderId));
     wxWindow* preview = dialog.FindWindow(previewId);
     wxWindow* after = dialog.FindWindow(afterId);
     if (!slider || !preview || !after) return -1;

@@ -14,8 +14,8 @@
 
 namespace {
 
-wxTextCtrl* AngleField(wxDialog& d) { return wxDynamicCast(d.FindWindow(IDC_DESKEW_ANGLE), wxTextCtrl); }
-wxButton* ApplyButton(wxDialog& d) { return wxDynamicCast(d.FindWindow(IDC_DESKEW_APPLY), wxButton); }
+wxTextCtrl* AngleField(wxDialog& d) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(IDC_DESKEW_ANGLE)); }
+wxButton* ApplyButton(wxDialog& d) { return dynamic_cast<wxButton*>(d.FindWindow(IDC_DESKEW_APPLY)); }
 
 // The page as the deskew library turns it by degrees (positive clockwise).
 KitBitmap Turned(const KitBitmap& page, std::initializer_list<float> turns) {
@@ -43,7 +43,7 @@ TEST_F(DialogFixture, ApplyTurnsAtOnceAndOkAfterANewDirectionTurnsAgain) {
         EXPECT_FALSE(ApplyButton(d)->IsEnabled());
         EXPECT_FALSE(d.IsChanged());
         // Another direction is a change: Apply comes back, OK turns once more.
-        Click(wxDynamicCast(d.FindWindow(IDC_DESKEW_DIR_POSITIVE), wxRadioButton));
+        Click(dynamic_cast<wxRadioButton*>(d.FindWindow(IDC_DESKEW_DIR_POSITIVE)));
         ASSERT_TRUE(Until([&] { return ApplyButton(d)->IsEnabled(); }));
         Click(d.FindWindow(wxID_OK));
         ASSERT_TRUE(Until([&] { return !d.IsModal(); }));

@@ -65,13 +65,13 @@ void CheckLayout(wxDialog& dialog) {
         SCOPED_TRACE(control->GetLabel().utf8_string() + " " + std::to_string(control->GetId()));
         EXPECT_TRUE(client.Contains(rect)) << "outside the dialog";
         // Texts and buttons get at least the room their text needs.
-        if (wxDynamicCast(control, wxStaticText) || wxDynamicCast(control, wxButton)) {
+        if (dynamic_cast<wxStaticText*>(control) || dynamic_cast<wxButton*>(control)) {
             EXPECT_GE(rect.width, control->GetBestSize().x);
             EXPECT_GE(rect.height, control->GetBestSize().y);
         }
-        if (wxDynamicCast(control, wxStaticBox)) continue;
+        if (dynamic_cast<wxStaticBox*>(control)) continue;
         for (size_t j = i + 1; j < controls.size(); ++j) {
-            if (wxDynamicCast(controls[j], wxStaticBox)) continue;
+            if (dynamic_cast<wxStaticBox*>(controls[j])) continue;
             EXPECT_FALSE(rect.Intersects(RectInDialog(controls[j], dialog)))
                 << "overlaps " << controls[j]->GetLabel().utf8_string() << " " << controls[j]->GetId();
         }

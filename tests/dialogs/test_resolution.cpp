@@ -13,7 +13,7 @@
 
 namespace {
 
-wxTextCtrl* Field(wxDialog& d, int id) { return wxDynamicCast(d.FindWindow(id), wxTextCtrl); }
+wxTextCtrl* Field(wxDialog& d, int id) { return dynamic_cast<wxTextCtrl*>(d.FindWindow(id)); }
 std::string Text(wxDialog& d, int id) { return Field(d, id)->GetValue().utf8_string(); }
 bool StartsWith(const std::string& text, const std::string& head) { return text.rfind(head, 0) == 0; }
 
@@ -33,7 +33,7 @@ TEST_F(ResolutionFixture, AnA4PageAt300DpiOpensInMillimetresAndTypingAPointWrite
         EXPECT_EQ(Text(d, IDC_RES_HEIGHT_PX), "3508");
         EXPECT_EQ(Text(d, IDC_RES_DPI), "300");
         for (int id : {IDC_RES_WIDTH_UNIT, IDC_RES_HEIGHT_UNIT}) {
-            auto* units = wxDynamicCast(d.FindWindow(id), wxChoice);
+            auto* units = dynamic_cast<wxChoice*>(d.FindWindow(id));
             EXPECT_EQ(units->GetSelection(), 0);
             ASSERT_EQ(units->GetCount(), 3u);
             EXPECT_EQ(units->GetString(0), "Millimetres");
@@ -100,7 +100,7 @@ TEST_F(ResolutionFixture, NinetyOneInchesAreReportedWhileTypingAndAgainOnOk) {
     Step<CResolutionDlg>([&](CResolutionDlg& d) {
         Shown(d);
         // A new unit rewrites the width from the height, in inches.
-        Choose(wxDynamicCast(d.FindWindow(IDC_RES_WIDTH_UNIT), wxChoice), 1);
+        Choose(dynamic_cast<wxChoice*>(d.FindWindow(IDC_RES_WIDTH_UNIT)), 1);
         EXPECT_TRUE(StartsWith(Text(d, IDC_RES_WIDTH), "8.2666")) << Text(d, IDC_RES_WIDTH);
         EXPECT_TRUE(StartsWith(Text(d, IDC_RES_HEIGHT), "297.01"));
         Type(Field(d, IDC_RES_WIDTH), "91");

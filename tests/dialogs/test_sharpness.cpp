@@ -13,7 +13,7 @@
 
 namespace {
 
-wxScrollBar* Bar(wxDialog& d, int id) { return wxDynamicCast(d.FindWindow(id), wxScrollBar); }
+wxScrollBar* Bar(wxDialog& d, int id) { return dynamic_cast<wxScrollBar*>(d.FindWindow(id)); }
 
 // Whether the picture shows part of page at full size.
 bool ShowsPart(const wxBitmap& picture, const KitBitmap& page, const KitRect& part) {
@@ -47,7 +47,7 @@ TEST_F(DialogFixture, SharpnessOpensOnTheSharpenedDetailAndOkGivesTheSlidersAmou
         EXPECT_EQ(d.GetDetailStart(), wxPoint(0, 0));
         EXPECT_TRUE(Bar(d, IDC_SHARP_HSCROLL)->IsShown());
         EXPECT_TRUE(Bar(d, IDC_SHARP_VSCROLL)->IsShown());
-        auto* slider = wxDynamicCast(d.FindWindow(IDC_SHARP_SLIDER), wxSlider);
+        auto* slider = dynamic_cast<wxSlider*>(d.FindWindow(IDC_SHARP_SLIDER));
         EXPECT_EQ(slider->GetValue(), 1);
         // The detail is sharpened as the whole page would be there.
         EXPECT_TRUE(ShowsPart(d.GetDetailBefore(), original, DetailPart(d)));

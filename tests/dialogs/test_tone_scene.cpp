@@ -15,7 +15,7 @@
 
 namespace {
 
-wxButton* PreviewButton(wxDialog& d) { return wxDynamicCast(d.FindWindow(IDC_ENH_PREVIEW), wxButton); }
+wxButton* PreviewButton(wxDialog& d) { return dynamic_cast<wxButton*>(d.FindWindow(IDC_ENH_PREVIEW)); }
 
 std::unique_ptr<CPageImage> PageOf(const KitBitmap& bitmap) {
     auto image = std::make_unique<CPageImage>();
@@ -49,7 +49,7 @@ TEST_F(DialogFixture, ToneSliderEnablesPreviewWhichShowsTheSettingsOnTheReducedP
     Open(*MakePatternPage(300, 400, 24, 300));
     Step<CEnhancementDlg>([&](CEnhancementDlg& d) {
         Shown(d);
-        auto* brightness = wxDynamicCast(d.FindWindow(IDC_ENH_LEVEL_A), wxSlider);
+        auto* brightness = dynamic_cast<wxSlider*>(d.FindWindow(IDC_ENH_LEVEL_A));
         // Clicked for the focus, then End takes it to its far end.
         Click(brightness);
         ASSERT_TRUE(Until([&] { return wxWindow::FindFocus() == brightness; }));
@@ -60,7 +60,7 @@ TEST_F(DialogFixture, ToneSliderEnablesPreviewWhichShowsTheSettingsOnTheReducedP
         ASSERT_TRUE(Until([&] { return !PreviewButton(d)->IsEnabled(); }));
         CPageImage expected;
         ASSERT_TRUE(expected.CopyFrom(d.Previews().Original().Image()));
-        const int gamma = wxDynamicCast(d.FindWindow(IDC_ENH_LEVEL_C), wxSlider)->GetValue() * 49 + 10;
+        const int gamma = dynamic_cast<wxSlider*>(d.FindWindow(IDC_ENH_LEVEL_C))->GetValue() * 49 + 10;
         ApplyToneSettings(expected, CToneSettings{1000, 200, gamma, 200, 1.0, 1.0, 1.0});
         EXPECT_TRUE(SamePixels(*d.Previews().Working().Image().GetBitmap(), *expected.GetBitmap()));
         // The preview is the fitted picture's size, far fewer pixels than the page.

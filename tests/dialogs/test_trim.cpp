@@ -13,7 +13,7 @@
 
 namespace {
 
-wxChoice* Paper(wxDialog& d) { return wxDynamicCast(d.FindWindow(IDC_TRIM_PAPER), wxChoice); }
+wxChoice* Paper(wxDialog& d) { return dynamic_cast<wxChoice*>(d.FindWindow(IDC_TRIM_PAPER)); }
 wxWindow* Preview(wxDialog& d) { return d.FindWindow(IDC_TRIM_PREVIEW); }
 
 CTrimRect PictureRect(const CTrimdlg& d) {
