@@ -317,6 +317,21 @@ int CMainFrame::GetFirstSelected() {
     return m_nRememberedItem;
 }
 
+std::vector<int> CMainFrame::GetSelectedPositions() {
+    // A hidden pane keeps the multiple selection it had.
+    CThumbnailPaneBase* pane = GetShownPaneBase();
+    if (!pane && wxGetApp().IsMultiSelect()) pane = GetThumbnailPane();
+    std::vector<int> positions;
+    if (!pane) {
+        if (m_nRememberedItem >= 0) positions.push_back(m_nRememberedItem);
+        return positions;
+    }
+    for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = pane->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        positions.push_back(int(i));
+    return positions;
+}
+
 int CMainFrame::GetFocused() {
     CThumbnailPaneBase* pane = GetShownPaneBase();
     return pane ? int(pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)) : -1;

@@ -8,12 +8,13 @@ set -euo pipefail
 
 # One rule a line: a folder, then the folders whose headers it may not include.
 RULES='
-kit         platform document view app thumbnails commands output
-platform    document view app thumbnails commands output
-document    view app thumbnails commands output
-commands    view app thumbnails output
-output      view app thumbnails commands
-thumbnails  view app commands output
+kit         platform document view app thumbnails commands output dialogs
+platform    document view app thumbnails commands output dialogs
+document    view app thumbnails commands output dialogs
+commands    view app thumbnails output dialogs
+output      view app thumbnails commands dialogs
+thumbnails  view app commands output dialogs
+dialogs     view app thumbnails commands output
 view        app thumbnails
 '
 
