@@ -142,11 +142,12 @@ struct ToolFixture : ::testing::Test {
     // What the X server shows of the canvas once it has painted, read by
     // ImageMagick's import from the root window (the toolkit's own screen
     // reads can lag behind its frame clock).
-    wxImage Grab() {
-        canvas->Update();
+    wxImage Grab() { return GrabWindow(canvas); }
+    wxImage GrabWindow(wxWindow* window) {
+        window->Update();
         Settle();
-        const wxPoint origin = canvas->GetScreenPosition();
-        const wxSize size = canvas->GetClientSize();
+        const wxPoint origin = window->GetScreenPosition();
+        const wxSize size = window->GetClientSize();
         const std::string file = s.Doc("grab.png");
         const std::string command = "import -window root -crop " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                                     "+" + std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage " + file;
