@@ -1,6 +1,10 @@
 // Erasing the selection rectangle on one, the selected or all pages. A form
 // that changes no page (the rectangle misses every page) records no undo step
-// and leaves the document unchanged.
+// and leaves the document unchanged. The multi-page forms read the other
+// pages from the undo step's private copy of the working file, which nothing
+// writes to, on helper threads a few pages ahead, and write the erased pages
+// into the working file in order on this thread; the current page is erased
+// where it is, in memory.
 #include "erase_selection_command.h"
 
 #include "edit_history.h"
@@ -16,19 +20,54 @@
 #include <wx/utils.h>
 
 #include <algorithm>
+#include <chrono>
+#include <deque>
+#include <future>
 #include <string>
+#include <system_error>
+#include <thread>
 
 namespace {
 
 const KitRgbQuad kWhite{255, 255, 255, 0};
 
-// The page store's code of a changed page that could not be written back.
+// The page store's codes of a page that could not be read or written back.
+constexpr int STORE_PAGE_NOT_READ = -3;
 constexpr int STORE_PAGE_NOT_WRITTEN = -17;
+
+// Pages read ahead of the one being written, at most.
+constexpr unsigned kMaxPagesAhead = 4;
+// The status bar is told at most this often, which costs a repaint each time.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 // Screen pixels per image pixel on one axis (a missing resolution counts as the screen's).
 float ScreenToPageRatio(float screenDpi, int pageDpi) { return pageDpi > 0 ? screenDpi / float(pageDpi) : 1.0f; }
 
-// The progress text in the status bar, cleared on every path.
+// The selection's image pixels on the page, clipped to it; false when none.
+bool SelectionOnBitmap(const KitBitmap& bitmap, const CSelectionRect& selection, KitRect& pixels) {
+    if (!bitmap.IsAllocated() || !selection.IsValid()) return false;
+    const CScreenDpi screen = GetScreenDpi();
+    const float fx = ScreenToPageRatio(screen.x, bitmap.xResolution);
+    const float fy = ScreenToPageRatio(screen.y, bitmap.yResolution);
+    const int left = int(float(selection.left) / fx), top = int(float(selection.top) / fy);
+    const int right = int(float(selection.right) / fx) + 1, bottom = int(float(selection.bottom) / fy) + 1;
+    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
+    const int x1 = std::min(right, int(bitmap.width)), y1 = std::min(bottom, int(bitmap.height));
+    if (x1 <= x0 || y1 <= y0) return false;
+    pixels = KitRect{x0, y0, x1 - x0, y1 - y0};
+    return true;
+}
+
+bool EraseSelectionOnBitmap(KitBitmap& bitmap, const CSelectionRect& selection) {
+    KitRect pixels;
+    if (!SelectionOnBitmap(bitmap, selection, pixels)) return false;
+    KitDrawContext dc(bitmap);
+    dc.SetColour(kWhite);
+    dc.FillRect(pixels);
+    return true;
+}
+
+// The progress text in the status bar, at most every kProgressInterval, cleared on every path.
 class ProgressLine {
 public:
     explicit ProgressLine(IPageCommandHost& host) : m_host(host) {}
@@ -36,37 +75,49 @@ public:
     ProgressLine(const ProgressLine&) = delete;
     ProgressLine& operator=(const ProgressLine&) = delete;
     void Show(size_t page, size_t count) {
+        const auto now = std::chrono::steady_clock::now();
+        if (m_bShown && now - m_last < kProgressInterval) return;
+        m_bShown = true;
+        m_last = now;
         m_host.ShowProgress(FormatStringText(MSG_ERASE_PROGRESS, {std::to_string(page), std::to_string(count)}));
     }
 
 private:
     IPageCommandHost& m_host;
+    bool m_bShown = false;
+    std::chrono::steady_clock::time_point m_last;
 };
 
-// The selection's image pixels on the page, clipped to it; false when none.
-bool SelectionOnPage(const CPageImage& image, const CSelectionRect& selection, KitRect& pixels) {
-    const KitBitmap* bitmap = image.GetBitmap();
-    if (!bitmap || !selection.IsValid()) return false;
-    const CScreenDpi screen = GetScreenDpi();
-    const float fx = ScreenToPageRatio(screen.x, bitmap->xResolution);
-    const float fy = ScreenToPageRatio(screen.y, bitmap->yResolution);
-    const int left = int(float(selection.left) / fx), top = int(float(selection.top) / fy);
-    const int right = int(float(selection.right) / fx) + 1, bottom = int(float(selection.bottom) / fy) + 1;
-    const int x0 = std::max(left, 0), y0 = std::max(top, 0);
-    const int x1 = std::min(right, int(bitmap->width)), y1 = std::min(bottom, int(bitmap->height));
-    if (x1 <= x0 || y1 <= y0) return false;
-    pixels = KitRect{x0, y0, x1 - x0, y1 - y0};
-    return true;
+// A page read from the step's copy and erased there.
+struct ErasedPage {
+    int rc = 0;               // 0, or the store's code of a page it could not read
+    bool changed = false;     // the rectangle covered part of it
+    KitBitmap bitmap;
+};
+
+ErasedPage ReadAndErase(const CPageStore& source, int page, const CSelectionRect& selection) {
+    ErasedPage result;
+    result.rc = source.ReadPage(page, result.bitmap);
+    if (result.rc == 0) result.changed = EraseSelectionOnBitmap(result.bitmap, selection);
+    return result;
+}
+
+// The read of page on a helper thread, or here when no thread can be had.
+std::future<ErasedPage> StartReading(const CPageStore& source, int page, const CSelectionRect& selection) {
+    try {
+        return std::async(std::launch::async, ReadAndErase, std::cref(source), page, selection);
+    } catch (const std::system_error&) {
+        std::promise<ErasedPage> done;
+        done.set_value(ReadAndErase(source, page, selection));
+        return done.get_future();
+    }
 }
 
 }  // namespace
 
 bool EraseSelectionOnPage(CPageImage& image, const CSelectionRect& selection) {
-    KitRect pixels;
-    if (!SelectionOnPage(image, selection, pixels)) return false;
-    KitDrawContext dc(*image.GetBitmap());
-    dc.SetColour(kWhite);
-    dc.FillRect(pixels);
+    KitBitmap* bitmap = image.GetBitmap();
+    if (!bitmap || !EraseSelectionOnBitmap(*bitmap, selection)) return false;
     image.SetModified(true);
     return true;
 }
@@ -94,7 +145,7 @@ void CEraseSelectionCommand::EraseCurrent(const CSelectionRect& selection) {
     if (!image || !image->HasBitmap()) return;
     m_host.HideSelection();
     KitRect pixels;
-    if (!SelectionOnPage(*image, selection, pixels)) return;
+    if (!SelectionOnBitmap(*image->GetBitmap(), selection, pixels)) return;
     wxBusyCursor wait;
     CEditHistory& history = m_host.GetHistory();
     history.DiscardRedo();
@@ -107,22 +158,37 @@ void CEraseSelectionCommand::EraseCurrent(const CSelectionRect& selection) {
     m_host.Relayout(true);
 }
 
-void CEraseSelectionCommand::EraseOnPages(const std::vector<int>& pages, int current, const CSelectionRect& selection,
-                                          bool& changed) {
+void CEraseSelectionCommand::EraseOnPages(const std::vector<int>& pages, const CSelectionRect& selection, bool& changed) {
     CPageStore& store = *m_host.GetPageStore();
+    const CPageStore& source = *m_host.GetHistory().GetUndoSteps().back()->store;
+    const int current = store.GetCurPage();
+    // The current page is erased in memory, whether or not it is among the pages.
+    if (EraseSelectionOnPage(*store.GetPage(), selection)) changed = true;
+    std::vector<int> others;
+    for (int page : pages)
+        if (page != current && std::find(others.begin(), others.end(), page) == others.end()) others.push_back(page);
+
     ProgressLine progress(m_host);
+    const size_t ahead = std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, kMaxPagesAhead);
+    std::deque<std::future<ErasedPage>> reading;
+    size_t next = 0;
     int rc = 0;
-    for (size_t i = 0; i < pages.size() && rc == 0; ++i) {
-        progress.Show(i + 1, pages.size());
-        rc = store.SelectPage(pages[i], false);
-        if (rc == 0 && EraseSelectionOnPage(*store.GetPage(), selection)) changed = true;
+    for (size_t i = 0; i < others.size() && rc == 0; ++i) {
+        while (next < others.size() && reading.size() < ahead) reading.push_back(StartReading(source, others[next++], selection));
+        progress.Show(i + 1, others.size());
+        ErasedPage erased = reading.front().get();
+        reading.pop_front();
+        rc = erased.rc;
+        if (rc == 0 && erased.changed) {
+            rc = store.WritePage(others[i], erased.bitmap);
+            changed = true;
+        }
     }
-    // The page that was current comes back from the file, erased there already
-    // when it was among the pages; it is erased (again) all the same.
-    const int back = store.SelectPage(current, true);
-    if (back == 0 && EraseSelectionOnPage(*store.GetPage(), selection)) changed = true;
-    if (rc == 0) rc = back;
-    if (rc != 0) ShowMessage(rc == STORE_PAGE_NOT_WRITTEN ? MSG_PAGE_NOT_WRITTEN : MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
+    // Reads still under way finish before their source may go.
+    for (auto& r : reading) r.wait();
+    if (changed) store.SetModified(true);
+    if (rc == STORE_PAGE_NOT_WRITTEN) ShowMessage(MSG_PAGE_NOT_WRITTEN, CAPTION_APP, MB_ICONHAND);
+    if (rc == STORE_PAGE_NOT_READ) ShowMessage(MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
 }
 
 void CEraseSelectionCommand::EraseOnSelectedPages() {
@@ -144,19 +210,7 @@ void CEraseSelectionCommand::EraseOnSelectedPages() {
     const CPageOrder& order = m_host.GetPageOrder();
     for (int position : positions)
         if (order.PageAt(position) >= 0) pages.push_back(order.PageAt(position));
-    m_host.BurnStrokesOfAllPages(false);
-    store->CommitCurrentPage(false, false, {});
-    CEditHistory& history = m_host.GetHistory();
-    history.DiscardRedo();
-    if (!history.RecordStep(nullptr, store->GetCurPage(), STEP_PAGES, store)) return;
-    int x = 0, y = 0;
-    m_host.GetScrollPosition(x, y);
-    bool changed = false;
-    EraseOnPages(pages, store->GetCurPage(), selection, changed);
-    if (!changed) history.PopLastStep();
-    m_host.Relayout(true);
-    m_host.SetScrollPosition(x, y);
-    if (changed) m_host.RefreshAllThumbnails();
+    EraseOnPageSet(pages, selection);
 }
 
 void CEraseSelectionCommand::EraseOnAllPages() {
@@ -175,18 +229,23 @@ void CEraseSelectionCommand::EraseOnAllPages() {
         EraseCurrent(selection);
         return;
     }
-    const int current = store->GetCurPage();
+    std::vector<int> pages;
+    for (int i = 0; i < count; ++i) pages.push_back(i);
+    EraseOnPageSet(pages, selection);
+}
+
+void CEraseSelectionCommand::EraseOnPageSet(const std::vector<int>& pages, const CSelectionRect& selection) {
+    CPageStore& store = *m_host.GetPageStore();
+    // Pending strokes go into their pages first, so that the rectangle covers them.
     m_host.BurnStrokesOfAllPages(false);
-    store->CommitCurrentPage(false, false, {});
+    store.CommitCurrentPage(false, false, {});
     int x = 0, y = 0;
     m_host.GetScrollPosition(x, y);
     CEditHistory& history = m_host.GetHistory();
     history.DiscardRedo();
-    if (!history.RecordStep(nullptr, current, STEP_PAGES, store)) return;
-    std::vector<int> pages;
-    for (int i = 0; i < count; ++i) pages.push_back(i);
+    if (!history.RecordStep(nullptr, store.GetCurPage(), STEP_PAGES, &store)) return;
     bool changed = false;
-    EraseOnPages(pages, current, selection, changed);
+    EraseOnPages(pages, selection, changed);
     if (!changed) history.PopLastStep();
     m_host.Relayout(true);
     m_host.SetScrollPosition(x, y);

@@ -36,10 +36,13 @@ public:
 private:
     // The erase on the current page once the selection is known.
     void EraseCurrent(const CSelectionRect& selection);
-    // Erases on each page of pages (page-store indexes, in order) and then on
-    // current again; a page that cannot be made current ends the walk with its
-    // message. changed tells whether any page changed.
-    void EraseOnPages(const std::vector<int>& pages, int current, const CSelectionRect& selection, bool& changed);
+    // The multi-page forms once their pages (page-store indexes) are known:
+    // one page-set undo step, unless no page changed.
+    void EraseOnPageSet(const std::vector<int>& pages, const CSelectionRect& selection);
+    // Erases on the current page and on each of pages; a page that cannot be
+    // read or written back ends the walk with its message. changed tells
+    // whether any page changed.
+    void EraseOnPages(const std::vector<int>& pages, const CSelectionRect& selection, bool& changed);
     // The selection to erase: the one shown, with the selection tool chosen.
     bool HasErasableSelection(const CSelectionRect& selection);
 

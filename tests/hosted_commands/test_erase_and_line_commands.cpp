@@ -118,8 +118,9 @@ TEST_F(EraseFixture, OnAllPagesEveryPageIsErasedAsOnePageSetStepWithProgress) {
     EXPECT_EQ(ShownIds(), std::vector<int>{MSG_CONFIRM_ERASE_ALL_PAGES});
     for (int i = 0; i < 3; ++i) EXPECT_TRUE(ErasedAsSelected(Page(i))) << i;
     EXPECT_EQ(host.store.GetCurPage(), 1);
-    // Page i of 3 for each page, then the bar is cleared.
-    ASSERT_EQ(host.progress.size(), 4u);
+    // Page i of n in the status bar (at most ten times a second), then cleared.
+    ASSERT_GE(host.progress.size(), 2u);
+    EXPECT_FALSE(host.progress.front().empty());
     EXPECT_TRUE(host.progress.back().empty());
     EXPECT_EQ(host.burnsOfAllPages, std::vector<bool>{false});
     EXPECT_EQ(host.scrollX, 7);
@@ -157,7 +158,8 @@ TEST_F(EraseFixture, OnSelectedPagesThePagesTheSelectedPositionsShowAreErased) {
     EXPECT_TRUE(ErasedAsSelected(Page(1)));
     EXPECT_FALSE(White(Page(0), 20, 20));
     EXPECT_EQ(host.store.GetCurPage(), 1);
-    EXPECT_EQ(host.progress.size(), 3u);
+    ASSERT_GE(host.progress.size(), 2u);
+    EXPECT_TRUE(host.progress.back().empty());
 }
 
 TEST(DeskewLineAngle, TheSlopeInTimes57IsBroughtIntoTheQuarterAroundZero) {
