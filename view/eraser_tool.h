@@ -27,7 +27,6 @@ public:
     void SetSettings(int size, ColorRef colour);
     // The cursor for the size on screen at geometry's zoom.
     void RebuildCursor(const CPageGeometry& geometry);
-    bool IsStrokeActive() const { return m_bStrokeActive != 0; }
 
 private:
     // A square of the eraser's screen width centred on p; recorded when its

@@ -39,8 +39,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 #include <wx/print.h>
-#include <wx/statusbr.h>
 #include <wx/settings.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <algorithm>

@@ -21,8 +21,6 @@ public:
     void OnCanvasPainted() override;
     wxCursor GetCursor() const override { return m_cursor; }
 
-    bool IsBandActive() const { return m_bBandActive != 0; }
-
 private:
     void DrawBand();
     void EndBand();
