@@ -25,7 +25,6 @@
 #include <future>
 #include <string>
 #include <system_error>
-#include <thread>
 
 namespace {
 
@@ -35,8 +34,9 @@ const KitRgbQuad kWhite{255, 255, 255, 0};
 constexpr int STORE_PAGE_NOT_READ = -3;
 constexpr int STORE_PAGE_NOT_WRITTEN = -17;
 
-// Pages read ahead of the one being written, at most.
-constexpr unsigned kMaxPagesAhead = 4;
+// Pages read ahead of the one being written. Reads wait on the disk as much as
+// on a processor: four keep two processors busy (measured on two and on many).
+constexpr size_t kPagesAhead = 4;
 // The status bar is told at most this often, which costs a repaint each time.
 constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
@@ -169,12 +169,13 @@ void CEraseSelectionCommand::EraseOnPages(const std::vector<int>& pages, const C
         if (page != current && std::find(others.begin(), others.end(), page) == others.end()) others.push_back(page);
 
     ProgressLine progress(m_host);
-    const size_t ahead = std::clamp<unsigned>(std::thread::hardware_concurrency(), 2, kMaxPagesAhead);
+
     std::deque<std::future<ErasedPage>> reading;
     size_t next = 0;
     int rc = 0;
     for (size_t i = 0; i < others.size() && rc == 0; ++i) {
-        while (next < others.size() && reading.size() < ahead) reading.push_back(StartReading(source, others[next++], selection));
+        while (next < others.size() && reading.size() < kPagesAhead)
+            reading.push_back(StartReading(source, others[next++], selection));
         progress.Show(i + 1, others.size());
         ErasedPage erased = reading.front().get();
         reading.pop_front();
