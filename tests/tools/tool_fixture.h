@@ -115,10 +115,16 @@ struct ToolFixture : ::testing::Test {
         }, 5000));
     }
 
-    // The mouse, in client pixels of the canvas.
+    // The mouse, in client pixels of the canvas. Other tests share the virtual
+    // screen and may map a window over this one: the frame is raised and the
+    // move made again then.
     void MoveTo(const wxPoint& client) {
-        sim.MouseMove(canvas->ClientToScreen(client));
-        ASSERT_TRUE(s.RunUntil([&] { return lastMotion == client; }, 5000)) << client.x << "," << client.y;
+        for (int attempt = 0; attempt < 3 && lastMotion != client; ++attempt) {
+            if (attempt > 0) s.Frame()->Raise();
+            sim.MouseMove(canvas->ClientToScreen(client));
+            s.RunUntil([&] { return lastMotion == client; }, 2000);
+        }
+        ASSERT_EQ(lastMotion, client) << client.x << "," << client.y;
     }
     void Press() {
         const int before = presses;
