@@ -115,8 +115,6 @@ const std::vector<int>& CommandsNotBuilt() {
         ID_FILE_EXPORT_PDF,
         ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
         ID_EDIT_CUT_PAGE, ID_EDIT_COPY_PAGE, ID_EDIT_PASTE_PAGE,
-        ID_ERASE_SELECTION, ID_ERASE_SELECTION_SELECTED_PAGES, ID_ERASE_SELECTION_ALL_PAGES,
-        ID_TOOL_NONE, ID_TOOL_SELECT, ID_TOOL_PAN, ID_TOOL_DESKEW_LINE, ID_TOOL_ERASER, ID_TOOL_ERASER_SETTINGS,
     };
     return commands;
 }
@@ -361,6 +359,21 @@ int CMainFrame::GetSelectedCount() {
 int CMainFrame::GetFirstSelected() {
     if (CThumbnailPaneBase* pane = GetShownPaneBase()) return pane->GetFirstSelectedItem();
     return m_nRememberedItem;
+}
+
+std::vector<int> CMainFrame::GetSelectedPositions() {
+    // A hidden pane keeps the multiple selection it had.
+    CThumbnailPaneBase* pane = GetShownPaneBase();
+    if (!pane && wxGetApp().IsMultiSelect()) pane = GetThumbnailPane();
+    std::vector<int> positions;
+    if (!pane) {
+        if (m_nRememberedItem >= 0) positions.push_back(m_nRememberedItem);
+        return positions;
+    }
+    for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
+         i = pane->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
+        positions.push_back(int(i));
+    return positions;
 }
 
 int CMainFrame::GetFocused() {

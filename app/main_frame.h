@@ -94,6 +94,7 @@ public:
     int GetSelectedCount() override;
     int GetFirstSelected() override;
     int GetFocused() override;
+    std::vector<int> GetSelectedPositions() override;
     void MoveSelection(int from, int to) override;
     void SelectThumbnail(int position, bool exclusive) override;
 

@@ -27,6 +27,8 @@ void CDeletePageCommand::Run() {
     m_host.SetPageOperation(true);
     const int current = store->GetCurPage();
     m_host.DropPasteWindows();
+    // Strokes name their pages by place in the file, which the deletion moves.
+    m_host.BurnStrokesOfAllPages(false);
     store->CommitCurrentPage(false, false, {});
     history.RemoveStepsOfKind(STEP_PASTE_ADDED);
     history.DiscardRedo();

@@ -51,6 +51,7 @@ public:
     void IncEditCount() { ++m_nEditCount; }
     void DecEditCount() { if (m_nEditCount > 0) --m_nEditCount; }
     void ResetEditCount() { m_nEditCount = 0; }
+    void SetEditCount(int count) { m_nEditCount = count > 0 ? count : 0; }
     int GetEditCount() const { return m_nEditCount; }
 
     int GetWidth() const;          // pixels, 0 without a bitmap

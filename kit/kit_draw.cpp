@@ -44,8 +44,10 @@ void KitDrawContext::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
     const double px[4] = {ax - (ux - nx) * h, bx + (ux + nx) * h, bx + (ux - nx) * h, ax - (ux + nx) * h};
     const double py[4] = {ay - (uy - ny) * h, by + (uy + ny) * h, by + (uy - ny) * h, ay - (uy + ny) * h};
     const double minY = std::min({py[0], py[1], py[2], py[3]}), maxY = std::max({py[0], py[1], py[2], py[3]});
+    // Pixels whose centre lies in [min, max): a line w wide covers w rows or
+    // columns across, as a square of side w does.
     const int32_t rowFirst = int32_t(std::max(0.0, std::ceil(minY - 0.5)));
-    const int32_t rowLast = int32_t(std::min(double(m_bitmap.height - 1), std::floor(maxY - 0.5)));
+    const int32_t rowLast = int32_t(std::min(double(m_bitmap.height - 1), std::ceil(maxY - 0.5) - 1));
     for (int32_t y = rowFirst; y <= rowLast; ++y) {
         const double cy = y + 0.5;
         double lo = INFINITY, hi = -INFINITY;
@@ -59,9 +61,8 @@ void KitDrawContext::Line(int32_t x0, int32_t y0, int32_t x1, int32_t y1, int32_
             hi = std::max(hi, xd);
         }
         if (lo > hi) continue;
-        // Pixels whose centre lies inside [lo, hi].
         const double first = std::max(0.0, std::ceil(lo - 0.5));
-        const double last = std::min(double(m_bitmap.width - 1), std::floor(hi - 0.5));
+        const double last = std::min(double(m_bitmap.width - 1), std::ceil(hi - 0.5) - 1);
         if (last < first) continue;
         KitFillSpan(m_bitmap.Row(y), int32_t(first), int32_t(last - first) + 1, m_bitmap.bitsPerPixel, m_nPixelValue);
     }

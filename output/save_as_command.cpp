@@ -52,6 +52,8 @@ void CSaveAsCommand::Run() {
     }
     if (m_host.IsCopyFailed() || store->GetWorkPath() == store->GetOriginalPath()) return;
 
+    // Strokes name their pages by place in the file: they go in before the pages move.
+    m_host.BurnStrokesOfAllPages(false);
     if (store->GetPageCount() > 1) {
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();
@@ -67,7 +69,6 @@ void CSaveAsCommand::Run() {
     const std::string documentPath = store->GetOriginalPath();
     const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
-    m_host.BurnStrokes(store->GetPage(), 0, 0);
     store->SaveCopyAs(workPath, 0);
     m_host.ClearHistory();
 

@@ -25,7 +25,7 @@ void CSaveCommand::Run() {
     {
         wxBusyCursor wait;
         m_host.MergePasteWindows(1);
-        m_host.BurnStrokes(store->GetPage(), 0, 1);
+        m_host.BurnStrokesOfAllPages(true);
 
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();

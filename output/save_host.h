@@ -21,7 +21,9 @@ public:
     virtual CPageOrder& GetPageOrder() = 0;
 
     virtual void MergePasteWindows(int flag) = 0;   // 1: the page is marked modified
-    virtual void BurnStrokes(CPageImage* image, int firstOnly, int remove) = 0;
+    // Draws the pending eraser strokes of every page into it, the current page
+    // again current afterwards; remove: the strokes are dropped.
+    virtual void BurnStrokesOfAllPages(bool remove) = 0;
     // After a save nothing can be cut or copied until a new selection is made.
     virtual void DisableCutCopy() = 0;
     // Both stacks of the history go with every private copy they own.

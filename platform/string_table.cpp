@@ -92,3 +92,18 @@ std::string LoadStringText(int id) {
     const std::string* text = ProcessTable().Find(id);
     return text ? *text : std::to_string(id);
 }
+
+std::string FormatStringText(int id, const std::vector<std::string>& arguments) {
+    const std::string text = LoadStringText(id);
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        const size_t n = i + 1 < text.size() ? size_t(text[i + 1] - '1') : arguments.size();
+        if (text[i] == '%' && n < arguments.size() && n < 9) {
+            out += arguments[n];
+            ++i;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}

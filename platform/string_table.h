@@ -5,6 +5,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 inline constexpr const char* RESOURCE_BUNDLE_FOLDER = "ORVELImageEditor_Sat";
 inline constexpr const char* STRING_TABLE_FILE = "strings.txt";
@@ -38,3 +39,5 @@ StringTableResult LoadResourceBundle(const std::string& programFolder);
 
 // The text of string id, or its decimal number when the table has none.
 std::string LoadStringText(int id);
+// The text of string id with %1, %2, ... replaced by the arguments in order.
+std::string FormatStringText(int id, const std::vector<std::string>& arguments);

@@ -39,6 +39,20 @@ inline constexpr int MSG_FILTER_C_FAILED = 217;
 inline constexpr int MSG_FILTER_D_FAILED = 218;
 inline constexpr int MSG_ROTATE_FAILED = 221;
 inline constexpr int MSG_HISTORY_PAGE_FAILED = 230;
+
+// Mouse tools, the straightening line and erasing the selection.
+inline constexpr int MSG_CONFIRM_STRAIGHTEN_LINE = 136;
+inline constexpr int MSG_CONFIRM_ERASE_SELECTED_PAGES = 154;
+inline constexpr int MSG_CONFIRM_ERASE_ALL_PAGES = 155;
+inline constexpr int MSG_CONFIRM_ERASE_SELECTION = 170;
+inline constexpr int MSG_NO_SELECTION_TO_ERASE = 171;
+inline constexpr int MSG_SETTINGS_REFUSED = 173;
+inline constexpr int MSG_PAGE_KIND_REFUSED = 178;
+inline constexpr int MSG_PAGE_DATA_UNSUPPORTED = 181;
+inline constexpr int MSG_NOTHING_TO_STRAIGHTEN = 199;
+inline constexpr int MSG_ERASE_PROGRESS = 261;          // status bar: %1 page, %2 pages
+// The toolkit's own check of a whole number in a dialog: %1 lowest, %2 highest.
+inline constexpr int MSG_ENTER_NUMBER_IN_RANGE = 61715;
 inline constexpr int MSG_PAGE_NOT_DELETED = 231;
 inline constexpr int MSG_PAGE_NOT_WRITTEN = 232;
 inline constexpr int MSG_PAGE_NOT_READ = 233;

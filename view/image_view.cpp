@@ -1,13 +1,17 @@
-// Image view: zoom model and relayout, scrolling, painting from display tiles,
-// page changes, the hand-over of each command to its command object, the
-// announcements to the listeners, and the working file's removal when the view goes.
+// Image view: zoom model and relayout, scrolling, painting from display tiles
+// with the pending eraser strokes and the selection over them, page changes,
+// the hand-over of each command and mouse event to its command or tool object,
+// the announcements to the listeners, and the working file's removal when the
+// view goes.
 #include "image_view.h"
 
 #include "adjustment_commands.h"
 #include "command_ids.h"
 #include "cups_printer.h"
 #include "delete_page_command.h"
+#include "dlg_eraser_size_color.h"
 #include "edit_history.h"
+#include "erase_selection_command.h"
 #include "history_commands.h"
 #include "image_commands.h"
 #include "kit_display.h"
@@ -18,21 +22,27 @@
 #include "page_order.h"
 #include "page_printout.h"
 #include "page_store.h"
+#include "resource_bundle.h"
 #include "save_as_command.h"
 #include "save_command.h"
 #include "screen_metrics.h"
 #include "suite_notice.h"
+#include "tool_controller.h"
 #include "view_command_host.h"
 #include "view_dialogs.h"
 #include "view_history_host.h"
 #include "view_listener.h"
 #include "view_shell.h"
+#include "view_tool_host.h"
 
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
+#include <wx/frame.h>
+#include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/settings.h>
+#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -132,13 +142,30 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_UPDATE_UI(ID_FILE_SAVE, CORVELImageEditorView::OnUpdateFileSave)
     EVT_MENU(ID_FILE_SAVE_AS, CORVELImageEditorView::OnFileSaveAs)
     EVT_UPDATE_UI(ID_FILE_SAVE_AS, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_MENU(ID_TOOL_NONE, CORVELImageEditorView::OnToolCommand)
+    EVT_MENU(ID_TOOL_PAN, CORVELImageEditorView::OnToolCommand)
+    EVT_MENU(ID_TOOL_SELECT, CORVELImageEditorView::OnToolCommand)
+    EVT_MENU(ID_TOOL_DESKEW_LINE, CORVELImageEditorView::OnToolCommand)
+    EVT_MENU(ID_TOOL_ERASER, CORVELImageEditorView::OnToolCommand)
+    EVT_MENU(ID_TOOL_ERASER_SETTINGS, CORVELImageEditorView::OnToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_NONE, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_PAN, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_SELECT, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_DESKEW_LINE, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_ERASER, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_UPDATE_UI(ID_TOOL_ERASER_SETTINGS, CORVELImageEditorView::OnUpdateToolCommand)
+    EVT_MENU(ID_ERASE_SELECTION, CORVELImageEditorView::OnEraseSelection)
+    EVT_MENU(ID_ERASE_SELECTION_SELECTED_PAGES, CORVELImageEditorView::OnEraseSelectionSelectedPages)
+    EVT_MENU(ID_ERASE_SELECTION_ALL_PAGES, CORVELImageEditorView::OnEraseSelectionAllPages)
+    EVT_UPDATE_UI(ID_ERASE_SELECTION, CORVELImageEditorView::OnUpdateEraseSelection)
+    EVT_UPDATE_UI(ID_ERASE_SELECTION_SELECTED_PAGES, CORVELImageEditorView::OnUpdateEraseSelectionSelectedPages)
+    EVT_UPDATE_UI(ID_ERASE_SELECTION_ALL_PAGES, CORVELImageEditorView::OnUpdateEraseSelectionAllPages)
 wxEND_EVENT_TABLE()
 
 namespace {
 
-constexpr int TOOL_NONE = 0;
-constexpr int TOOL_ZOOM_IN = 4;
-constexpr int TOOL_ZOOM_OUT = 5;
+// The view's context menu in the resource bundle.
+constexpr int IDR_VIEW_MENU = 131;
 
 constexpr float kZoomPresets[] = {0.1f, 0.25f, 0.5f, 0.75f, 1.0f, 1.5f, 2.0f, 5.0f};
 constexpr float kMinExplicitZoom = 0.1f;
@@ -180,7 +207,11 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pHistoryCommands(std::make_unique<CHistoryCommands>(*m_pHistory)),
       m_pSaveAsCommand(std::make_unique<CSaveAsCommand>(*m_pCommandHost)),
       m_pSaveCommand(std::make_unique<CSaveCommand>(*m_pCommandHost, *m_pSaveAsCommand)),
-      m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)) {}
+      m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)),
+      m_pEraseCommand(std::make_unique<CEraseSelectionCommand>(*m_pCommandHost)),
+      m_pDeskewLine(std::make_unique<CDeskewLineCommand>(*m_pCommandHost)),
+      m_pToolHost(std::make_unique<CViewToolHost>(*this)),
+      m_pTools(std::make_unique<CToolController>(*m_pToolHost)) {}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
     if (m_pShell) m_pShell->DetachImageView(this);
@@ -260,10 +291,54 @@ void CORVELImageEditorView::RemoveListener(IViewListener& listener) { std::erase
 
 void CORVELImageEditorView::SetSelectionShown(bool shown) {
     const int value = shown ? 1 : 0;
+    if (!shown) m_rcSelection = CSelectionRect();
     if (m_bSelectionShown == value) return;
     m_bSelectionShown = value;
     if (m_pCanvas) m_pCanvas->Refresh();
     for (IViewListener* listener : m_listeners) listener->OnSelectionChanged(shown);
+}
+
+CSelectionRect CORVELImageEditorView::GetSelection() const {
+    return m_bHasSelection && m_bSelectionShown && !m_bSelectionStale ? m_rcSelection : CSelectionRect();
+}
+
+void CORVELImageEditorView::SetSelection(const CSelectionRect& physical) {
+    m_rcSelection = physical;
+    m_bHasSelection = 1;
+    m_bCanCut = m_bCanCopy = 1;
+    m_bSelectionStale = 0;
+    SetSelectionShown(true);
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+void CORVELImageEditorView::DropSelection() {
+    m_bHasSelection = 0;
+    SetSelectionShown(false);
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+CPageGeometry CORVELImageEditorView::GetGeometry() const {
+    CPageGeometry g;
+    const CPageImage* image = GetCurrentImage();
+    const CPageStore* store = GetPageStore();
+    if (!image || !image->HasBitmap() || !store || !m_pCanvas) return g;
+    const CScreenDpi screen = GetScreenDpi();
+    const int xres = image->GetXResolution(), yres = image->GetYResolution();
+    const float ratioX = xres > 0 ? screen.x / float(xres) : 1.0f;
+    const float ratioY = yres > 0 ? screen.y / float(yres) : 1.0f;
+    g.hasPage = true;
+    g.page = store->GetCurPage();
+    g.zoom = m_fZoom;
+    g.k = GetActualSizeFactor();
+    const Extent e = PhysicalExtent(*image);
+    g.pw = e.pw;
+    g.ph = e.ph;
+    // On the axis that sets k an image pixel is exactly zoom content pixels.
+    g.scaleX = double(m_fZoom) * double(ratioX / g.k);
+    g.scaleY = double(m_fZoom) * double(ratioY / g.k);
+    g.scroll = m_pCanvas->GetViewStart();
+    g.content = ContentSize(m_fZoom);
+    return g;
 }
 
 bool CORVELImageEditorView::IsMultiSelection() const { return m_pShell && m_pShell->GetSelectedCount() >= 2; }
@@ -328,8 +403,9 @@ void CORVELImageEditorView::ApplyZoom(float zoom, int thumbnailSync) {
 
     if (m_pShell && m_nZoomMode == ZOOM_FIT_WIDTH) m_strFitWidthZoomText = m_pShell->GetZoomText();
     if (m_pShell && m_nZoomMode == ZOOM_FIT_PAGE) m_strFitPageZoomText = m_pShell->GetZoomText();
-    if (m_nTool != TOOL_NONE && m_bCancelToolOnLayout) m_nTool = m_nChosenTool = TOOL_NONE;
+    m_pTools->OnRelayout(GetGeometry(), m_bCancelToolOnLayout != 0);
     m_bCancelToolOnLayout = 1;
+    SyncEditCount();
     if (thumbnailSync)
         for (IViewListener* listener : m_listeners) listener->OnPageChanged(GetPageStore()->GetCurPage(), true);
 }
@@ -362,20 +438,35 @@ void CORVELImageEditorView::SetZoomFromToolbar(float zoom) {
     if (m_pCanvas) m_pCanvas->Scroll(0, 0);
 }
 
-void CORVELImageEditorView::ZoomStep(bool zoomIn) {
-    float z;
+float CORVELImageEditorView::NextZoomStep(bool zoomIn) const {
     if (zoomIn) {
-        if (m_fZoom < kZoomPresets[0]) z = kZoomPresets[1];
-        else if (m_fZoom >= kMaxZoom) z = kMaxZoom;
-        else z = *std::upper_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
-    } else {
-        auto it = std::lower_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
-        z = it == std::begin(kZoomPresets) ? kZoomPresets[0] : *(it - 1);
+        if (m_fZoom < kZoomPresets[0]) return kZoomPresets[1];
+        if (m_fZoom >= kMaxZoom) return kMaxZoom;
+        return *std::upper_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
     }
+    auto it = std::lower_bound(std::begin(kZoomPresets), std::end(kZoomPresets), m_fZoom);
+    return it == std::begin(kZoomPresets) ? kZoomPresets[0] : *(it - 1);
+}
+
+void CORVELImageEditorView::ZoomStep(bool zoomIn) {
+    const float z = NextZoomStep(zoomIn);
     m_nZoomMode = ZOOM_EXPLICIT;
     m_bCancelToolOnLayout = 0;
     if (z != m_fZoom) ApplyZoom(z, 0);
     if (m_pCanvas) m_pCanvas->Scroll(0, 0);
+}
+
+void CORVELImageEditorView::ZoomStepAt(bool zoomIn, const wxPoint& client) {
+    if (!m_pCanvas) return;
+    const float z = NextZoomStep(zoomIn);
+    const float before = m_fZoom;
+    const wxPoint start = m_pCanvas->GetViewStart();
+    // The page point under client, in content pixels at the old zoom.
+    const double x = double(client.x + start.x), y = double(client.y + start.y);
+    m_nZoomMode = ZOOM_EXPLICIT;
+    m_bCancelToolOnLayout = 0;
+    if (z != m_fZoom) ApplyZoom(z, 0);
+    ScrollToClamped(int(x / before * m_fZoom) - client.x, int(y / before * m_fZoom) - client.y);
 }
 
 void CORVELImageEditorView::ScrollToClamped(int x, int y) {
@@ -482,6 +573,18 @@ void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
             dc.Blit(part.x - start.x, part.y - start.y, part.width, part.height, &tile->dc, part.x - tileRect.x,
                     part.y - tileRect.y);
         }
+    const CPageGeometry geometry = GetGeometry();
+    m_strokes.Paint(dc, visible, geometry);
+    const CSelectionRect selection = GetSelection();
+    if (selection.IsValid()) {
+        const wxPoint a = geometry.PhysicalToClient(wxPoint(selection.left, selection.top));
+        const wxPoint b = geometry.PhysicalToClient(wxPoint(selection.right, selection.bottom));
+        dc.SetClippingRegion(area);
+        dc.SetPen(wxPen(*wxBLACK, 1, wxPENSTYLE_DOT));
+        dc.SetBrush(*wxTRANSPARENT_BRUSH);
+        dc.DrawRectangle(a.x, a.y, b.x - a.x + 1, b.y - a.y + 1);
+        dc.DestroyClippingRegion();
+    }
 }
 
 void CORVELImageEditorView::OnDraw(wxDC* dc) {
@@ -514,6 +617,10 @@ bool CORVELImageEditorView::OnCanvasKey(const wxKeyEvent& key) {
         case WXK_PAGEUP: ScrollToClamped(at.x, at.y - pageHeight); return true;
         default: return false;
     }
+}
+
+void CORVELImageEditorView::OnCanvasZoomWheel(int rotation, const wxPoint& client) {
+    if (rotation != 0) ZoomStepAt(rotation > 0, client);
 }
 
 void CORVELImageEditorView::OnCanvasWheel(int rotation, int delta) {
@@ -550,13 +657,13 @@ void CORVELImageEditorView::OnActualSize(wxCommandEvent&) {
 
 void CORVELImageEditorView::OnZoomIn(wxCommandEvent&) {
     SetSelectionShown(false);
-    m_nTool = m_nChosenTool = TOOL_ZOOM_IN;
+    m_pTools->SetTool(TOOL_ZOOM_IN);
     ZoomStep(true);
 }
 
 void CORVELImageEditorView::OnZoomOut(wxCommandEvent&) {
     SetSelectionShown(false);
-    m_nTool = m_nChosenTool = TOOL_ZOOM_OUT;
+    m_pTools->SetTool(TOOL_ZOOM_OUT);
     ZoomStep(false);
 }
 
@@ -580,9 +687,13 @@ void CORVELImageEditorView::OnUpdateActualSize(wxUpdateUIEvent& event) {
     event.Check(m_nZoomMode == ZOOM_ACTUAL_SIZE);
 }
 
-void CORVELImageEditorView::OnUpdateZoomIn(wxUpdateUIEvent& event) { event.Check(m_nTool == TOOL_ZOOM_IN); }
+void CORVELImageEditorView::OnUpdateZoomIn(wxUpdateUIEvent& event) {
+    event.Check(m_pTools->IsToolCommandChecked(ID_TOOL_ZOOM_IN));
+}
 
-void CORVELImageEditorView::OnUpdateZoomOut(wxUpdateUIEvent& event) { event.Check(m_nTool == TOOL_ZOOM_OUT); }
+void CORVELImageEditorView::OnUpdateZoomOut(wxUpdateUIEvent& event) {
+    event.Check(m_pTools->IsToolCommandChecked(ID_TOOL_ZOOM_OUT));
+}
 
 void CORVELImageEditorView::OnUpdateSmoothDisplay(wxUpdateUIEvent& event) {
     const CPageImage* image = GetCurrentImage();
@@ -598,6 +709,12 @@ wxBEGIN_EVENT_TABLE(CImageCanvas, wxScrolledCanvas)
     EVT_SIZE(CImageCanvas::OnSize)
     EVT_KEY_DOWN(CImageCanvas::OnKeyDown)
     EVT_MOUSEWHEEL(CImageCanvas::OnMouseWheel)
+    EVT_LEFT_DOWN(CImageCanvas::OnLeftDown)
+    EVT_LEFT_DCLICK(CImageCanvas::OnLeftDown)
+    EVT_LEFT_UP(CImageCanvas::OnLeftUp)
+    EVT_MOTION(CImageCanvas::OnMotion)
+    EVT_RIGHT_DOWN(CImageCanvas::OnRightDown)
+    EVT_MOUSE_CAPTURE_LOST(CImageCanvas::OnCaptureLost)
 wxEND_EVENT_TABLE()
 
 CImageCanvas::CImageCanvas(CORVELImageEditorView* view, wxWindow* parent)
@@ -618,10 +735,16 @@ CImageCanvas::~CImageCanvas() {
 }
 
 void CImageCanvas::OnPaint(wxPaintEvent&) {
-    wxPaintDC dc(this);
-    if (!m_pView) return;
-    ++m_pView->m_nPaintCount;
-    for (wxRegionIterator it(GetUpdateRegion()); it; ++it) m_pView->PaintClient(dc, it.GetRect());
+    {
+        wxPaintDC dc(this);
+        if (!m_pView) return;
+        ++m_pView->m_nPaintCount;
+        for (wxRegionIterator it(GetUpdateRegion()); it; ++it) m_pView->PaintClient(dc, it.GetRect());
+    }
+    // A rubber band lies on the overlay, above what was just painted.
+    CallAfter([this] {
+        if (m_pView) m_pView->GetToolController().OnCanvasPainted();
+    });
 }
 
 void CImageCanvas::OnEraseBackground(wxEraseEvent&) {}
@@ -636,8 +759,37 @@ void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
 }
 
 void CImageCanvas::OnMouseWheel(wxMouseEvent& event) {
-    if (m_pView && event.GetWheelAxis() == wxMOUSE_WHEEL_VERTICAL)
+    if (!m_pView || event.GetWheelAxis() != wxMOUSE_WHEEL_VERTICAL) return;
+    if (event.ControlDown())
+        m_pView->OnCanvasZoomWheel(event.GetWheelRotation(), event.GetPosition());
+    else
         m_pView->OnCanvasWheel(event.GetWheelRotation(), event.GetWheelDelta());
+}
+
+// The default handling runs first (the press, for one, gives the focus). A
+// quick second press, which the toolkit reports as a double click, is a press
+// like any other.
+void CImageCanvas::OnLeftDown(wxMouseEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->GetToolController().OnLeftDown(event.GetPosition());
+}
+
+void CImageCanvas::OnLeftUp(wxMouseEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->GetToolController().OnLeftUp(event.GetPosition());
+}
+
+void CImageCanvas::OnMotion(wxMouseEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->GetToolController().OnMotion(event.GetPosition(), event.LeftIsDown());
+}
+
+void CImageCanvas::OnRightDown(wxMouseEvent& event) {
+    if (m_pView) m_pView->GetToolController().OnRightDown(event.GetPosition());
+}
+
+void CImageCanvas::OnCaptureLost(wxMouseCaptureLostEvent&) {
+    if (m_pView) m_pView->GetToolController().OnCaptureLost();
 }
 
 namespace {
@@ -703,8 +855,8 @@ void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
 }
 
 // ---- Paste windows and eraser strokes --------------------------------------
-// The view keeps no paste windows and no eraser strokes yet, so merging,
-// dropping and burning them finds nothing to do.
+// The view keeps no paste windows yet, so merging and dropping them finds
+// nothing to do.
 
 void CORVELImageEditorView::DropPasteWindows() {
     SetSelectionShown(false);
@@ -715,7 +867,99 @@ bool CORVELImageEditorView::HasPendingPasteWindows() const { return false; }
 
 void CORVELImageEditorView::MergePasteWindows(int) {}
 
-void CORVELImageEditorView::BurnStrokes(CPageImage*, int, int) {}
+void CORVELImageEditorView::BurnStrokes(CPageImage* image, int firstOnly, int remove) {
+    CPageStore* store = GetPageStore();
+    if (!image || !store || image != store->GetPage() || m_strokes.GetCount() == 0) return;
+    const bool drew = m_strokes.Burn(*image, store->GetCurPage(), firstOnly != 0, remove != 0);
+    SyncEditCount();
+    if (drew) {
+        InvalidateDisplayCache();
+        if (m_pCanvas) m_pCanvas->Refresh();
+    }
+}
+
+void CORVELImageEditorView::BurnStrokesOfAllPages(bool remove) {
+    CPageStore* store = GetPageStore();
+    if (!store || !store->GetPage()) return;
+    const int current = store->GetCurPage();
+    BurnStrokes(store->GetPage(), 0, remove ? 1 : 0);
+    const std::vector<int> pages = m_strokes.PagesWithPending();
+    if (pages.empty()) return;
+    for (int page : pages) {
+        if (page == current || page >= store->GetPageCount() || store->SelectPage(page, false) != 0) continue;
+        m_strokes.Burn(*store->GetPage(), page, false, remove);
+        store->CommitCurrentPage(false, false, {});
+    }
+    if (store->GetCurPage() != current && store->SelectPage(current, false) != 0)
+        ShowMessage(MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
+    InvalidateDisplayCache();
+    SyncEditCount();
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+void CORVELImageEditorView::SyncEditCount() {
+    CPageStore* store = GetPageStore();
+    if (CPageImage* image = store ? store->GetPage() : nullptr)
+        image->SetEditCount(m_strokes.CountPending(store->GetCurPage()));
+}
+
+void CORVELImageEditorView::OnStrokesChanged(bool pictureChanged) {
+    SyncEditCount();
+    if (!pictureChanged) return;
+    InvalidateDisplayCache();
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+// ---- Mouse tools -------------------------------------------------------------
+
+DeskewLineOutcome CORVELImageEditorView::StraightenAlongLine(int dx, int dy) { return m_pDeskewLine->Run(dx, dy); }
+
+bool CORVELImageEditorView::EditEraserSettings(int& size, ColorRef& colour) {
+    DlgEraserSizeColor dialog(GetFrame());
+    if (!dialog.IsLaidOut()) return false;
+    dialog.SetInitial(size, wxColour(uint8_t(RedOf(colour)), uint8_t(GreenOf(colour)), uint8_t(BlueOf(colour))));
+    if (RunModalDialog(dialog) != IDOK) return false;
+    size = dialog.GetSize();
+    const wxColour picked = dialog.GetColor();
+    colour = MakeColorRef(picked.Red(), picked.Green(), picked.Blue());
+    return true;
+}
+
+void CORVELImageEditorView::ShowContextMenu(const wxPoint& client) {
+    wxWindow* frame = GetFrame();
+    if (!frame || !m_pCanvas) return;
+    const std::unique_ptr<wxMenu> menu(LoadResourceMenu(IDR_VIEW_MENU));
+    if (menu) frame->PopupMenu(menu.get(), frame->ScreenToClient(m_pCanvas->ClientToScreen(client)));
+}
+
+void CORVELImageEditorView::ShowProgress(const std::string& text) {
+    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
+    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
+    if (!bar) return;
+    bar->SetStatusText(wxString::FromUTF8(text));
+    // Long commands hold the event loop: the bar shows the text at once.
+    bar->Update();
+}
+
+void CORVELImageEditorView::OnToolCommand(wxCommandEvent& event) { m_pTools->RunToolCommand(event.GetId()); }
+
+void CORVELImageEditorView::OnUpdateToolCommand(wxUpdateUIEvent& event) {
+    event.Enable(m_pTools->IsToolCommandEnabled(event.GetId()));
+    if (event.GetId() != ID_TOOL_ERASER_SETTINGS) event.Check(m_pTools->IsToolCommandChecked(event.GetId()));
+}
+
+void CORVELImageEditorView::OnEraseSelection(wxCommandEvent&) { m_pEraseCommand->EraseOnCurrentPage(); }
+void CORVELImageEditorView::OnEraseSelectionSelectedPages(wxCommandEvent&) { m_pEraseCommand->EraseOnSelectedPages(); }
+void CORVELImageEditorView::OnEraseSelectionAllPages(wxCommandEvent&) { m_pEraseCommand->EraseOnAllPages(); }
+void CORVELImageEditorView::OnUpdateEraseSelection(wxUpdateUIEvent& event) {
+    event.Enable(m_pEraseCommand->CanEraseOnCurrentPage());
+}
+void CORVELImageEditorView::OnUpdateEraseSelectionSelectedPages(wxUpdateUIEvent& event) {
+    event.Enable(m_pEraseCommand->CanEraseOnSelectedPages());
+}
+void CORVELImageEditorView::OnUpdateEraseSelectionAllPages(wxUpdateUIEvent& event) {
+    event.Enable(m_pEraseCommand->CanEraseOnAllPages());
+}
 
 // ---- Commands: each handler hands its command on ------------------------------
 

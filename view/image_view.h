@@ -2,13 +2,19 @@
 // a scrolling canvas, keeps the zoom model (explicit, fit width, fit page,
 // actual size), scrolls by keys and wheel, and prints every page. The page is
 // painted from a cache of display tiles at the current zoom, rebuilt only when
-// the page, an edit or the zoom changes. The page, image, history and save
-// commands are objects of their own that the message map hands each command
-// to (the dialog-led ones open their dialogs through the view); zoom, page and
+// the page, an edit or the zoom changes; the pending eraser strokes and the
+// selection rectangle are painted over it. The page, image, history and save
+// commands and the mouse tools are objects of their own that the message map
+// and the canvas hand each command and mouse event to (the dialog-led ones
+// open their dialogs through the view); zoom, page and
 // selection changes are announced to the listeners.
 #pragma once
 
+#include "deskew_line_command.h"
 #include "orvel_doc.h"
+#include "page_command_host.h"
+#include "page_geometry.h"
+#include "stroke_list.h"
 #include "zoom_modes.h"
 
 #include <wx/docview.h>
@@ -23,6 +29,7 @@
 class CAdjustmentCommands;
 class CDeletePageCommand;
 class CEditHistory;
+class CEraseSelectionCommand;
 class CHistoryCommands;
 class CImageCanvas;
 class CImageCommands;
@@ -33,9 +40,11 @@ class CPageStore;
 class CSaveAsCommand;
 class CSaveCommand;
 class CSuiteNotice;
+class CToolController;
 class CViewCommandHost;
 class CViewDialogs;
 class CViewHistoryHost;
+class CViewToolHost;
 class IViewListener;
 class IViewShell;
 class wxBitmap;
@@ -76,6 +85,9 @@ public:
     void RecentreForZoom(float newZoom);
     void SetZoomFromToolbar(float zoom);
     void ZoomStep(bool zoomIn);
+    // One preset step that keeps the page point under client where it is, as
+    // far as the scroll range allows (zoom tools, Ctrl + wheel).
+    void ZoomStepAt(bool zoomIn, const wxPoint& client);
     void ScrollToClamped(int x, int y);   // content pixels
     // Makes page index current; pageChanged (optional) tells whether it was not already.
     void GoToPage(int index, int* pageChanged = nullptr);
@@ -86,7 +98,16 @@ public:
     int GetZoomMode() const { return m_nZoomMode; }
     void SetZoomMode(int mode) { m_nZoomMode = mode; }
     bool IsSelectionShown() const { return m_bSelectionShown != 0; }
+    // Hiding the selection drops its rectangle: it is not drawn again.
     void SetSelectionShown(bool shown);
+    // The rectangle shown, in physical units; none while it is hidden or stale.
+    CSelectionRect GetSelection() const;
+    // A finished rectangle from the selection tool; it is shown and may be cut or copied.
+    void SetSelection(const CSelectionRect& physical);
+    // No rectangle at all (a new one is being drawn, or another tool was chosen).
+    void DropSelection();
+    // Where the current page lies in the canvas (no page: hasPage false).
+    CPageGeometry GetGeometry() const;
     bool IsSmoothingOff() const { return m_bNoSmoothing != 0; }
 
     CORVELImageEditorDoc* GetImageDocument() const;
@@ -121,9 +142,25 @@ public:
     bool HasPendingPasteWindows() const;
     // Burns the open paste windows into their page (flag 1: the page is marked modified).
     void MergePasteWindows(int flag);
-    // Draws the pending eraser strokes of image into it; firstOnly: only the
-    // oldest; remove: the burnt strokes leave the stroke list.
+    // Draws the pending eraser strokes of image (the current page) into it;
+    // firstOnly: only the oldest; remove: the burnt strokes leave the stroke list.
     void BurnStrokes(CPageImage* image, int firstOnly, int remove);
+    // The same for every page with pending strokes, each other page made
+    // current for it and written back, the current page current again.
+    void BurnStrokesOfAllPages(bool remove);
+    CStrokeList& GetStrokes() { return m_strokes; }
+    // A stroke was added (pictureChanged: a page was burned into).
+    void OnStrokesChanged(bool pictureChanged);
+
+    // The mouse tools.
+    CToolController& GetToolController() { return *m_pTools; }
+    DeskewLineOutcome StraightenAlongLine(int dx, int dy);
+    // The eraser settings dialog with size and colour; false on Cancel.
+    bool EditEraserSettings(int& size, ColorRef& colour);
+    // Menu 131 at client (on the page), owned by the main window.
+    void ShowContextMenu(const wxPoint& client);
+    // The status bar's text (progress of long commands); empty clears it.
+    void ShowProgress(const std::string& text);
 
     // Two or more pages selected.
     bool IsMultiSelection() const;
@@ -135,7 +172,6 @@ public:
     void SetSelectionStale() { m_bSelectionStale = 1; }
     bool IsSelectionStale() const { return m_bSelectionStale != 0; }
     void DisableCutCopy() { m_bCanCut = m_bCanCopy = 0; }
-    int GetTool() const { return m_nTool; }
 
     // The closing notification names the given paths to the suite (dwData 1),
     // or tells the user that no suite listens.
@@ -185,8 +221,19 @@ private:
     void OnFileSaveAs(wxCommandEvent& event);
     // Save As and the print commands are always available.
     void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
+    void OnToolCommand(wxCommandEvent& event);
+    void OnUpdateToolCommand(wxUpdateUIEvent& event);
+    void OnEraseSelection(wxCommandEvent& event);
+    void OnEraseSelectionSelectedPages(wxCommandEvent& event);
+    void OnEraseSelectionAllPages(wxCommandEvent& event);
+    void OnUpdateEraseSelection(wxUpdateUIEvent& event);
+    void OnUpdateEraseSelectionSelectedPages(wxUpdateUIEvent& event);
+    void OnUpdateEraseSelectionAllPages(wxUpdateUIEvent& event);
 
-    void AnnounceZoom();
+    // The current image's edit counter is the number of its page's pending strokes.
+    void SyncEditCount();
+    // The next preset zoom in or out from m_fZoom.
+    float NextZoomStep(bool zoomIn) const;
 
     std::unique_ptr<CViewHistoryHost> m_pHistoryHost;
     std::unique_ptr<CEditHistory> m_pHistory;
@@ -200,6 +247,11 @@ private:
     std::unique_ptr<CSaveAsCommand> m_pSaveAsCommand;
     std::unique_ptr<CSaveCommand> m_pSaveCommand;
     std::unique_ptr<CSuiteNotice> m_pSuiteNotice;
+    std::unique_ptr<CEraseSelectionCommand> m_pEraseCommand;
+    std::unique_ptr<CDeskewLineCommand> m_pDeskewLine;
+    CStrokeList m_strokes;
+    std::unique_ptr<CViewToolHost> m_pToolHost;
+    std::unique_ptr<CToolController> m_pTools;
     IViewShell* m_pShell = nullptr;              // the main frame; not owned
     std::vector<IViewListener*> m_listeners;     // not owned
     int m_bPageOperation = 0;            // a page is being deleted or cut
@@ -233,6 +285,7 @@ private:
     // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
     bool OnCanvasKey(const wxKeyEvent& key);
     void OnCanvasWheel(int rotation, int delta);
+    void OnCanvasZoomWheel(int rotation, const wxPoint& client);
 
     // One tile of the page at the cached zoom, rendered on first use, kept
     // selected in a memory context so that a repaint is a plain copy.
@@ -242,9 +295,8 @@ private:
     CImageCanvas* m_pCanvas = nullptr;   // owned by the toolkit (child of the frame's splitter)
     int m_bSelectionShown = 0;
     int m_bHasSelection = 0;
+    CSelectionRect m_rcSelection;        // physical units
     int m_bCancelToolOnLayout = 1;
-    int m_nTool = 0;
-    int m_nChosenTool = 0;
     int m_nZoomMode = 0;
     float m_fZoom = 1.0f;
     int m_bNoSmoothing = 0;
@@ -264,8 +316,8 @@ private:
     wxDECLARE_EVENT_TABLE();
 };
 
-// The scrolling window of the view; it forwards paint, size, key and wheel
-// events to the view.
+// The scrolling window of the view; it forwards paint, size, key, wheel and
+// mouse events to the view and its tools.
 class CImageCanvas : public wxScrolledCanvas {
 public:
     CImageCanvas(CORVELImageEditorView* view, wxWindow* parent);
@@ -278,6 +330,11 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
+    void OnLeftDown(wxMouseEvent& event);
+    void OnLeftUp(wxMouseEvent& event);
+    void OnMotion(wxMouseEvent& event);
+    void OnRightDown(wxMouseEvent& event);
+    void OnCaptureLost(wxMouseCaptureLostEvent& event);
 
     CORVELImageEditorView* m_pView;
     wxDECLARE_EVENT_TABLE();

@@ -6,10 +6,13 @@
 #include "command_ids.h"
 #include "edit_history.h"
 #include "image_view.h"
+#include "mouse_tool.h"
 #include "page_store.h"
+#include "tool_controller.h"
 #include "view_shell.h"
 
 #include <wx/event.h>
+#include <wx/scrolwin.h>
 
 CPageStore* CViewCommandHost::GetPageStore() { return m_view.GetPageStore(); }
 
@@ -20,6 +23,8 @@ void CViewCommandHost::MergePasteWindows(int flag) { m_view.MergePasteWindows(fl
 void CViewCommandHost::BurnStrokes(CPageImage* image, int firstOnly, int remove) {
     m_view.BurnStrokes(image, firstOnly, remove);
 }
+
+void CViewCommandHost::BurnStrokesOfAllPages(bool remove) { m_view.BurnStrokesOfAllPages(remove); }
 
 bool CViewCommandHost::IsWorkCopyReady() {
     IViewShell* shell = m_view.GetShell();
@@ -34,12 +39,25 @@ void CViewCommandHost::GoToPage(int page) { m_view.GoToPage(page); }
 
 bool CViewCommandHost::IsSelectionShown() { return m_view.IsSelectionShown(); }
 
+CSelectionRect CViewCommandHost::GetSelection() { return m_view.GetSelection(); }
+
+bool CViewCommandHost::IsSelectToolChosen() { return m_view.GetToolController().GetChosenTool() == TOOL_SELECT; }
+
 void CViewCommandHost::HideSelection() { m_view.SetSelectionShown(false); }
 
 void CViewCommandHost::EraseSelection() {
     wxCommandEvent erase(wxEVT_MENU, ID_ERASE_SELECTION);
     m_view.ProcessEvent(erase);
 }
+
+void CViewCommandHost::GetScrollPosition(int& x, int& y) {
+    x = y = 0;
+    if (wxScrolledCanvas* canvas = m_view.GetCanvas()) canvas->GetViewStart(&x, &y);
+}
+
+void CViewCommandHost::SetScrollPosition(int x, int y) { m_view.ScrollToClamped(x, y); }
+
+void CViewCommandHost::ShowProgress(const std::string& text) { m_view.ShowProgress(text); }
 
 bool CViewCommandHost::HasPendingPasteWindows() { return m_view.HasPendingPasteWindows(); }
 
@@ -66,6 +84,11 @@ int CViewCommandHost::GetFirstSelected() {
 int CViewCommandHost::GetFocused() {
     IViewShell* shell = m_view.GetShell();
     return shell ? shell->GetFocused() : -1;
+}
+
+std::vector<int> CViewCommandHost::GetSelectedPositions() {
+    IViewShell* shell = m_view.GetShell();
+    return shell ? shell->GetSelectedPositions() : std::vector<int>();
 }
 
 void CViewCommandHost::MoveSelection(int from, int to) {

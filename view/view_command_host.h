@@ -16,16 +16,23 @@ public:
     CPageStore* GetPageStore() override;
     CPageOrder& GetPageOrder() override;
     void MergePasteWindows(int flag) override;
-    void BurnStrokes(CPageImage* image, int firstOnly, int remove) override;
+    void BurnStrokesOfAllPages(bool remove) override;
     bool IsWorkCopyReady() override;
+    void RefreshAllThumbnails() override;
 
     // The page and image commands.
     CEditHistory& GetHistory() override;
     void Relayout(bool thumbnailSync) override;
     void GoToPage(int page) override;
     bool IsSelectionShown() override;
+    CSelectionRect GetSelection() override;
+    bool IsSelectToolChosen() override;
     void HideSelection() override;
     void EraseSelection() override;
+    void GetScrollPosition(int& x, int& y) override;
+    void SetScrollPosition(int x, int y) override;
+    void ShowProgress(const std::string& text) override;
+    void BurnStrokes(CPageImage* image, int firstOnly, int remove) override;
     bool HasPendingPasteWindows() override;
     void DropPasteWindows() override;
     bool IsPageOperation() override;
@@ -35,6 +42,7 @@ public:
     int GetSelectedCount() override;
     int GetFirstSelected() override;
     int GetFocused() override;
+    std::vector<int> GetSelectedPositions() override;
     void MoveSelection(int from, int to) override;
     bool IsMultiSelection() override;
 
@@ -43,7 +51,6 @@ public:
     void ClearHistory() override;
     void Relayout() override;
     void RebuildThumbnails() override;
-    void RefreshAllThumbnails() override;
     void ShowDocumentTitle(const std::string& path) override;
     void NoteSaved() override;
     bool IsCopyFailed() override;

@@ -1,9 +1,14 @@
 // The image view's side of the undo history. The view keeps no paste windows
-// and no eraser strokes yet, so the steps about them find nothing to move.
+// yet, so the steps about them find nothing to move; stroke steps move their
+// stroke between the view's stroke list and its undone strokes.
 #include "view_history_host.h"
 
 #include "image_view.h"
+#include "page_store.h"
+#include "stroke_list.h"
 #include "view_shell.h"
+
+#include <wx/window.h>
 
 CPageStore* CViewHistoryHost::GetPageStore() { return m_view.GetPageStore(); }
 
@@ -26,12 +31,26 @@ void CViewHistoryHost::SelectThumbnail(int position, bool exclusive) {
     if (IViewShell* shell = m_view.GetShell()) shell->SelectThumbnail(position, exclusive);
 }
 
-void CViewHistoryHost::MarkFirstStrokesPending(int) {}
+// The restored picture is the page's own (the history made it current): the
+// strokes it lacks are that page's newest, whatever the other pages hold.
+void CViewHistoryHost::MarkFirstStrokesPending(int count) {
+    if (CPageStore* store = m_view.GetPageStore()) m_view.GetStrokes().MarkNewestPending(store->GetCurPage(), count);
+}
 
-void CViewHistoryHost::MarkAllStrokesBurnt() {}
+void CViewHistoryHost::MarkAllStrokesBurnt() {
+    if (CPageStore* store = m_view.GetPageStore()) m_view.GetStrokes().MarkAllBurnt(store->GetCurPage());
+}
 
-bool CViewHistoryHost::ApplySideStep(int, bool, IHistoryPayload*) { return false; }
+bool CViewHistoryHost::ApplySideStep(int kind, bool undo, IHistoryPayload* payload) {
+    const auto* stroke = dynamic_cast<const CStrokeStepPayload*>(payload);
+    if (kind != STEP_STROKE || !stroke) return false;
+    CStrokeList& strokes = m_view.GetStrokes();
+    const bool moved = undo ? strokes.TakeBack(stroke->GetStrokeId()) : strokes.PutBack(stroke->GetStrokeId());
+    if (moved && m_view.GetCanvas()) m_view.GetCanvas()->Refresh();
+    return moved;
+}
 
-void CViewHistoryHost::DiscardUndoneSideData() {}
+void CViewHistoryHost::DiscardUndoneSideData() { m_view.GetStrokes().DiscardUndone(); }
 
-void CViewHistoryHost::DiscardAllSideData() {}
+// Nothing can be undone any more: strokes already in their pages go.
+void CViewHistoryHost::DiscardAllSideData() { m_view.GetStrokes().DropBurnt(); }

@@ -12,6 +12,7 @@
 #include <wx/cmndata.h>
 
 #include <string>
+#include <vector>
 
 class wxKeyEvent;
 class wxView;
@@ -26,6 +27,9 @@ public:
     virtual int GetFirstSelected() = 0;
     // The focused position of the pane; -1 without the pane.
     virtual int GetFocused() = 0;
+    // Every selected position in list order; without the pane the ones kept
+    // when it was hidden.
+    virtual std::vector<int> GetSelectedPositions() = 0;
     // Makes position the one selected and focused (from, when not -1, loses
     // both) and keeps it in sight. The page is not made current.
     virtual void MoveSelection(int from, int to) = 0;

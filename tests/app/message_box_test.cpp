@@ -24,6 +24,15 @@ protected:
     ~MessageTest() override { LoadResourceBundle(m_dir.File("none")); }  // later tests start without texts
 };
 
+TEST_F(MessageTest, FormattedTextsPutTheArgumentsInPlaceOfTheirNumbers) {
+    ASSERT_EQ(LoadResourceBundle(WriteBundle("250\tpage %1 of %2\n251\t%2, %1 and %3 at 100%\n")),
+              StringTableResult::Loaded);
+    EXPECT_EQ(FormatStringText(250, {"3", "7"}), "page 3 of 7");
+    // A number without an argument stays as it is.
+    EXPECT_EQ(FormatStringText(251, {"a", "b"}), "b, a and %3 at 100%");
+    EXPECT_EQ(FormatStringText(252, {"a"}), "252");
+}
+
 TEST_F(MessageTest, ScriptAnswersInOrderAndRecordsWhatWasShown) {
     ASSERT_EQ(LoadResourceBundle(WriteBundle("184\tEditor\n191\tPlease wait.\n135\tDelete the page?\n")),
               StringTableResult::Loaded);

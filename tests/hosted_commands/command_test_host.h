@@ -59,8 +59,9 @@ public:
     CPageStore* GetPageStore() override { return &store; }
     CPageOrder& GetPageOrder() override { return view.pageOrder; }
     void MergePasteWindows(int flag) override { merges.push_back(flag); }
-    void BurnStrokes(CPageImage*, int, int) override { ++burns; }
+    void BurnStrokesOfAllPages(bool remove) override { burnsOfAllPages.push_back(remove); }
     bool IsWorkCopyReady() override { return ready; }
+    void RefreshAllThumbnails() override { ++refreshes; }
 
     // Page and image commands.
     CEditHistory& GetHistory() override { return history; }
@@ -70,8 +71,24 @@ public:
         store.SelectPage(page, false);
     }
     bool IsSelectionShown() override { return selectionShown; }
-    void HideSelection() override { selectionShown = false; }
+    // As in the view, the rectangle goes when it is hidden.
+    CSelectionRect GetSelection() override { return selectionShown ? selection : CSelectionRect(); }
+    bool IsSelectToolChosen() override { return selectToolChosen; }
+    void HideSelection() override {
+        selectionShown = false;
+        selection = CSelectionRect();
+    }
     void EraseSelection() override { ++erases; }
+    void GetScrollPosition(int& x, int& y) override {
+        x = scrollX;
+        y = scrollY;
+    }
+    void SetScrollPosition(int x, int y) override {
+        scrollX = x;
+        scrollY = y;
+    }
+    void ShowProgress(const std::string& text) override { progress.push_back(text); }
+    void BurnStrokes(CPageImage*, int, int) override { ++burns; }
     bool HasPendingPasteWindows() override { return pastesPending; }
     void DropPasteWindows() override { ++drops; }
     bool IsPageOperation() override { return pageOperation; }
@@ -81,6 +98,9 @@ public:
     int GetSelectedCount() override { return selectedCount; }
     int GetFirstSelected() override { return selected; }
     int GetFocused() override { return focused; }
+    std::vector<int> GetSelectedPositions() override {
+        return selectedPositions.empty() ? std::vector<int>{selected} : selectedPositions;
+    }
     void MoveSelection(int from, int to) override {
         moves.push_back({from, to});
         selected = focused = to;
@@ -92,7 +112,6 @@ public:
     void ClearHistory() override { history.ClearHistory(); }
     void Relayout() override { relayouts.push_back(true); }
     void RebuildThumbnails() override { ++rebuilds; }
-    void RefreshAllThumbnails() override { ++refreshes; }
     void ShowDocumentTitle(const std::string& path) override { titles.push_back(path); }
     void NoteSaved() override { ++saves; }
     bool IsCopyFailed() override { return copyFailed; }
@@ -110,6 +129,12 @@ public:
 
     bool ready = true, copyFailed = false, selectionShown = false, pastesPending = false;
     bool pageOperation = false, mergeAgreed = false, selectionStale = false, cutCopyDisabled = false;
+    bool selectToolChosen = false;
+    CSelectionRect selection;
+    std::vector<int> selectedPositions;   // empty: the selected one alone
+    int scrollX = 0, scrollY = 0;
+    std::vector<std::string> progress;
+    std::vector<bool> burnsOfAllPages;
     int selectedCount = 1, selected = 0, focused = 0, docNumber = 42;
     SaveSettingCheck setting = SaveSettingCheck::Ok;
     std::vector<int> merges, goToPages;

@@ -4,6 +4,8 @@
 // disabled, and the pane's selection follows the page shown.
 #include "command_ids.h"
 #include "image_view.h"
+#include "mouse_tool.h"
+#include "tool_controller.h"
 #include "key_session.h"
 #include "main_frame.h"
 #include "orvel_app.h"
@@ -87,10 +89,11 @@ std::vector<Shortcut> Shortcuts() {
         // '+' is the shifted '=' of the virtual screen's keyboard.
         {"Ctrl++", '=', ctrlShift, 1, {ID_TOOL_ZOOM_IN},
          [](KeySession& t) { EXPECT_GE(t.s.View()->GetZoom(), t.s.View()->GetActualSizeFactor()); }},
+        {"Ctrl+Shift+A", 'A', ctrlShift, 1, {ID_TOOL_SELECT},
+         [](KeySession& t) { EXPECT_EQ(t.s.View()->GetToolController().GetChosenTool(), TOOL_SELECT); }},
         // Commands not built yet are disabled: their keys run nothing.
         {"Ctrl+X", 'X', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
         {"Ctrl+E", 'E', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
-        {"Ctrl+Shift+A", 'A', ctrlShift, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
         // A letter jumps to no caption.
         {"A", 'A', 0, 2, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 2); }},
         {"F4", WXK_F4, 0, 1, {ID_VIEW_THUMBNAILS},

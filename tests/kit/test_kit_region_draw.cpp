@@ -114,6 +114,16 @@ TEST(KitDrawContext, WideLinesHaveSquareEndsAndSquaresAreCentred) {
         EXPECT_EQ(CountInk(page), 16);
         EXPECT_EQ(PixelAt(page, 3, 3).red, 0);
         EXPECT_EQ(PixelAt(page, 6, 6).red, 0);
+        // An even width covers as many rows as a square of that side: 4, not 5.
+        dc.SetColour(KitRgbQuad{255, 255, 255, 0});
+        dc.FillRect(KitRect{0, 0, 40, 40});
+        dc.SetColour(KitRgbQuad{0, 0, 0, 0});
+        dc.Line(10, 20, 29, 20, 4);  // covers x 8..30, y 18..21
+        EXPECT_EQ(CountInk(page), 23 * 4) << bpp;
+        EXPECT_EQ(PixelAt(page, 8, 18).red, 0);
+        EXPECT_EQ(PixelAt(page, 30, 21).red, 0);
+        EXPECT_EQ(PixelAt(page, 20, 22).red, 255);
+        EXPECT_EQ(PixelAt(page, 31, 20).red, 255);
         dc.Line(0, 39, 39, 0, 1);  // a diagonal clipped nowhere: its ends are drawn
         EXPECT_EQ(PixelAt(page, 0, 39).red, 0);
         EXPECT_EQ(PixelAt(page, 39, 0).red, 0);

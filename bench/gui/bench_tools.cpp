@@ -1,0 +1,138 @@
+// Mouse tool figures in the real editor under Xvfb: one mouse move of the
+// eraser while a 200-point stroke is drawn on a 300 dpi A4 colour page at
+// fit-page zoom (the move's handling and the repaint it asks for), burning ten
+// strokes into such a page, and erasing a rectangle on every page of a
+// 200-page bilevel document against visiting the same pages without erasing.
+#include "figure.h"
+
+#include "bench_pages.h"
+#include "command_ids.h"
+#include "editor_session.h"
+#include "image_view.h"
+#include "kit_file.h"
+#include "kit_formats.h"
+#include "main_frame.h"
+#include "message_box.h"
+#include "mouse_tool.h"
+#include "orvel_app.h"
+#include "page_store.h"
+#include "stroke_list.h"
+#include "thumbnail_view.h"
+#include "tool_controller.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+bool OpenAndSettle(EditorSession& s, const std::string& doc) {
+    if (!s.Open(doc)) return false;
+    return s.RunUntil([&] {
+        CThumbnailView* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+        return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && s.View()->GetPaintCount() > 0 &&
+               (!pane || !pane->HasPendingThumbnails());
+    }, 300000);
+}
+
+void Run(EditorSession& s, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    s.Frame()->ProcessWindowEvent(event);
+}
+
+// A mouse event as the canvas receives it from the toolkit.
+void Send(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.m_leftDown = leftDown;
+    event.SetEventObject(canvas);
+    canvas->HandleWindowEvent(event);
+}
+
+// Point i of a wavy path across the page, client pixels.
+wxPoint PathPoint(int i) { return wxPoint(40 + i * 3, 200 + int(60.0 * std::sin(i / 15.0))); }
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v.empty() ? -1 : v[v.size() / 2];
+}
+
+}  // namespace
+
+ORVEL_FIGURES(std::vector<std::string>({"stroke_move_ms"}), [] {
+    const std::string doc = BenchDir() + "/stroke.tif";
+    KitSavePage(doc, *BenchColourPage(3), KIT_FMT_TIFF, 0, 2, 0);
+    EditorSession s;
+    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    CORVELImageEditorView* view = s.View();
+    Run(s, ID_VIEW_FIT_PAGE);
+    Run(s, ID_TOOL_ERASER);
+    wxWindow* canvas = view->GetCanvas();
+    s.RunUntil([n = 0]() mutable { return ++n > 20; });
+    // The move's handling and the repaint of what it covers, done at once.
+    Send(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
+    canvas->Update();
+    std::vector<double> moves;
+    const int paintsBefore = view->GetPaintCount();
+    // Each move adds two points: 100 moves give the stroke its 200 points.
+    for (int i = 1; i <= 100; ++i) {
+        const auto a = std::chrono::steady_clock::now();
+        Send(canvas, wxEVT_MOTION, PathPoint(i), true);
+        canvas->Update();
+        const auto b = std::chrono::steady_clock::now();
+        moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+    }
+    Send(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
+    // Every move was painted within its own measurement.
+    const bool drawn = view->GetStrokes().GetCount() == 1 && view->GetPaintCount() - paintsBefore >= 100;
+    s.Store()->GetPage()->SetModified(false);
+    return drawn ? std::vector<double>{Median(moves)} : std::vector<double>{};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"burn_strokes_ms"}), [] {
+    CPageImage page;
+    page.Attach(BenchColourPage(4));
+    // Ten strokes of 200 points each at the default size, in image pixels.
+    CStrokeList strokes;
+    for (int s = 0; s < 10; ++s) {
+        CEraserStroke& stroke = strokes.BeginStroke();
+        for (int i = 0; i < 200; ++i)
+            stroke.AddPoint(100 + i * 10, 300 + 300 * s + int(150.0 * std::sin(i / 20.0)), ERASER_DEFAULT_COLOR,
+                            ERASER_DEFAULT_SIZE, 0, 0);
+        strokes.FinishStroke();
+    }
+    const double ms = MedianMs(5, [&] {
+        strokes.MarkNewestPending(0, 10);
+        strokes.Burn(page, 0, false, false);
+    });
+    return std::vector<double>{ms};
+});
+
+ORVEL_FIGURES(std::vector<std::string>({"erase_all_200_vs_visit"}), [] {
+    constexpr int kPages = 200;
+    const std::string doc = BenchDir() + "/erase_g4.tif";
+    {
+        const KitBitmapPtr page = BenchTextPage(9);
+        for (int i = 0; i < kPages; ++i) KitSavePage(doc, *page, KIT_FMT_TIFF_CCITT_G4, 0, 2, KIT_SAVE_APPEND);
+    }
+    EditorSession s;
+    MessageScript script;
+    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    CORVELImageEditorView* view = s.View();
+    CPageStore* store = s.Store();
+    // Visiting every page and coming back, as the erase walks them.
+    const double visitMs = MedianMs(1, [&] {
+        for (int i = 0; i < kPages; ++i) store->SelectPage(i, false);
+        store->SelectPage(0, true);
+    });
+    view->GetToolController().SetTool(TOOL_SELECT);
+    view->SetSelection(CSelectionRect{100, 100, 400, 300});
+    script.QueueAnswer(IDYES);
+    const double eraseMs = MedianMs(1, [&] { Run(s, ID_ERASE_SELECTION_ALL_PAGES); });
+    const bool erased = view->GetHistory().CanUndo() && script.Shown().size() == 1;
+    // Closing must not ask to save.
+    store->SetModified(false);
+    store->GetPage()->SetModified(false);
+    return erased ? std::vector<double>{eraseMs / visitMs} : std::vector<double>{};
+});
