@@ -61,9 +61,9 @@ bool CORVELImageEditorApp::OnInit() {
         std::fprintf(stderr, "assertion %s:%d %s %s\n", file.utf8_str().data(), line, cond.utf8_str().data(),
                      msg.utf8_str().data());
     });
-    m_strProgramFolder = ProgramFolder();
+    m_strDataFolder = ProgramDataFolder();
     // Without the bundle start-up goes on; texts then show as their numbers.
-    LoadResourceBundle(m_strProgramFolder);
+    LoadResourceBundle(m_strDataFolder);
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");

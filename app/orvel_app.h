@@ -64,7 +64,8 @@ public:
     const std::string& GetWorkCopyPath() const { return m_strWorkCopyPath; }
     const std::string& GetTitleText() const { return m_strTitle; }
     bool HoldsPdfLock() const { return m_hPdfLock >= 0; }
-    const std::string& GetProgramFolder() const { return m_strProgramFolder; }
+    // The folder holding the resource bundle and the help book.
+    const std::string& GetDataFolder() const { return m_strDataFolder; }
     CPrinterSelection& GetPrinterSelection() { return *m_pPrinter; }
     // The printer selection as the toolkit's print dialogs take it.
     wxPrintData GetPrintData() const;
@@ -101,7 +102,7 @@ private:
 
     CArgCommandLineInfo m_cmdInfo;
     std::string m_strTitle;
-    std::string m_strProgramFolder;
+    std::string m_strDataFolder;
     std::unique_ptr<CPrinterSelection> m_pPrinter;
     wxDocManager* m_pDocManager = nullptr;  // owned; deleted in OnExit
     std::thread m_copyThread;
