@@ -3,6 +3,7 @@
 #include "orvel_app.h"
 
 #include "command_ids.h"
+#include "desktop_log.h"
 #include "fault_report.h"
 #include "file_replace.h"
 #include "image_view.h"
@@ -24,6 +25,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -44,6 +46,21 @@ bool CopyToNewFile(const std::string& source, const std::string& target) {
     return out >= 0 && CopyFileToNew(source, out, target);
 }
 
+// A refused start-up says why on one line; the caller then ends as specified.
+bool Refuse(const std::string& why) {
+    wxLogError("%s", wxString::FromUTF8(why));
+    return false;
+}
+
+// Why the imaging kit cannot read path: the system's reason when the file
+// cannot even be opened, else that its contents are not an image it reads.
+std::string UnreadableReason(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return "not an image file the editor reads";
+}
+
 }  // namespace
 
 CORVELImageEditorApp::CORVELImageEditorApp() : m_pPrinter(std::make_unique<CPrinterSelection>()) {}
@@ -61,9 +78,12 @@ bool CORVELImageEditorApp::OnInit() {
         std::fprintf(stderr, "assertion %s:%d %s %s\n", file.utf8_str().data(), line, cond.utf8_str().data(),
                      msg.utf8_str().data());
     });
+    InstallDesktopLog(ProgramName());
     m_strDataFolder = ProgramDataFolder();
     // Without the bundle start-up goes on; texts then show as their numbers.
-    LoadResourceBundle(m_strDataFolder);
+    if (LoadResourceBundle(m_strDataFolder) != StringTableResult::Loaded)
+        wxLogWarning("no resource bundle in %s: texts show as numbers, menus and toolbars are missing",
+                     wxString::FromUTF8(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");
@@ -93,13 +113,12 @@ void CORVELImageEditorApp::LockCompanionPdf() {
 bool CORVELImageEditorApp::InitInstance() {
     m_bCopyFailed = 0;
     m_cmdInfo.Parse(argc, argv);
-    if (m_cmdInfo.GetCount() < 4) return false;
+    if (m_cmdInfo.GetCount() < 4) return Refuse(UsageLine());
     m_strFilePath = *m_cmdInfo.GetArg(0);
     LockCompanionPdf();
     m_strTitle = TitleFromPath(m_strFilePath);
-    if (m_strFilePath.empty() || m_cmdInfo.GetArg(1)->empty() || m_cmdInfo.GetArg(2)->empty() ||
-        m_cmdInfo.GetArg(3)->empty())
-        return false;
+    for (int i = 0; i < 4; ++i)
+        if (m_cmdInfo.GetArg(i)->empty()) return Refuse("argument " + std::to_string(i + 1) + " is empty; " + UsageLine());
     m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
     if (m_nDocNumber == 9999999) m_nDocNumber = -1;
     if (m_cmdInfo.GetCount() >= 5) {
@@ -117,6 +136,7 @@ bool CORVELImageEditorApp::InitInstance() {
     {
         CPageStore probe(*this);
         if (!probe.ProbeFile(m_strFilePath, nullptr)) {
+            Refuse("cannot open " + m_strFilePath + ": " + UnreadableReason(m_strFilePath));
             if (FindSuiteWindow()) ShowMessage(MSG_CANNOT_OPEN_SUITE, CAPTION_CANNOT_OPEN, MB_OK | MB_ICONERROR);
             return false;
         }
@@ -125,7 +145,8 @@ bool CORVELImageEditorApp::InitInstance() {
     if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
         !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
         theRegistry.Close();
-        return false;
+        return Refuse(std::string("no temporary folder: the settings store has no string \"") + TEMP_PATH_VALUE +
+                      "\" under HKEY_CURRENT_USER\\" + USER_SETTINGS_KEY);
     }
     theRegistry.Close();
     // A trailing separator would double in every temporary name.
@@ -141,6 +162,7 @@ bool CORVELImageEditorApp::InitInstance() {
     SetTopWindow(frame);
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
+        Refuse("cannot open " + m_strFilePath + ": the document did not load");
         ShowMessage(MSG_CANNOT_OPEN, 0, MB_OK);
         frame->Destroy();
         return false;
@@ -151,9 +173,17 @@ bool CORVELImageEditorApp::InitInstance() {
         // A print that did not happen is not reported as done.
         const CORVELImageEditorView* view = frame->GetImageView();
         const bool printed = view && view->GetLastPrintResult() == 0;
+        if (printed)
+            wxLogMessage("printed %s", wxString::FromUTF8(m_strFilePath));
+        else
+            wxLogError("printing %s failed (result %d)", wxString::FromUTF8(m_strFilePath),
+                       view ? view->GetLastPrintResult() : -1);
         if (m_nExitCode < 0) QuitWithCode(printed ? EXIT_CODE_DONE : EXIT_CODE_PRINT_FAILED);
         return true;
     }
+    if (const CPageStore* store = static_cast<CORVELImageEditorDoc*>(doc)->GetPageStore())
+        wxLogMessage("opened %s: %d pages, document number %d", wxString::FromUTF8(m_strFilePath),
+                     store->GetPageCount(), m_nDocNumber);
     doc->SetTitle(wxString::FromUTF8(m_strTitle));
     frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
     // The pane renders the opened document before the one-page rule may hide it.
@@ -188,6 +218,8 @@ void CORVELImageEditorApp::QuitWithCode(int exitCode) {
 }
 
 void CORVELImageEditorApp::OnFatalCopyFailure() {
+    wxLogError("the working copy of %s could not be made; ending with code %d", wxString::FromUTF8(m_strFilePath),
+               EXIT_CODE_NO_WORK_COPY);
     ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
     QuitWithCode(EXIT_CODE_NO_WORK_COPY);
 }
@@ -203,11 +235,15 @@ void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (m_nExitCode >= 0) return;
     if (!GetTopWindow() && !m_bPrintMode) {
+        wxLogError("the main window is gone; ending with code %d", EXIT_CODE_NO_WORK_COPY);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
     }
     if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
         m_bCopyFailureReported = true;
+        wxLogError("the working copy %s of %s could not be made (%s); ending with code %d",
+                   wxString::FromUTF8(m_strWorkCopyPath), wxString::FromUTF8(m_strFilePath),
+                   wxString::FromUTF8(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
         ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
@@ -234,6 +270,7 @@ void CORVELImageEditorApp::CopyWorkingFile(std::string source, std::string targe
         }
     }
     if (!ok) {
+        m_nCopyErrno = errno;
         m_bCopyFailed = 1;
         m_bWorkCopyReady = 1;
         return;

@@ -97,6 +97,7 @@ private:
     std::string m_strWorkCopyPath;
     std::atomic<int> m_bWorkCopyReady{0};
     std::atomic<int> m_bCopyFailed{0};
+    std::atomic<int> m_nCopyErrno{0};  // the copy thread's reason when it failed
     int m_bMultiSelect = 0;
     int m_nThumbTargetPage = -1;
 

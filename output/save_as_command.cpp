@@ -13,6 +13,7 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/log.h>
 #include <wx/utils.h>
 
 namespace {
@@ -68,17 +69,27 @@ void CSaveAsCommand::Run() {
     const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
     m_host.BurnStrokes(store->GetPage(), 0, 0);
-    store->SaveCopyAs(workPath, 0);
+    const int written = store->SaveCopyAs(workPath, 0);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     m_host.ClearHistory();
 
     const std::string baseName = DocumentBaseName(documentPath, true);
     CheckSettings();
-    if (!FindSuiteWindow()) return;
+    if (!FindSuiteWindow()) {
+        wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
+        return;
+    }
     std::vector<uint8_t> block;
     if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
         // A cut path would hand the suite a file that does not exist.
+        wxLogError("Save As: the path %s is too long to hand over", wxString::FromUTF8(workPath));
         ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
         return;
     }
-    SendCopyData(kSuiteSaveAs, block, nullptr);
+    const SuiteResult sent = SendCopyData(kSuiteSaveAs, block, nullptr);
+    if (sent == SuiteResult::Ok)
+        wxLogMessage("Save As: handed %s over to the suite as %s", wxString::FromUTF8(workPath),
+                     wxString::FromUTF8(baseName));
+    else
+        wxLogError("Save As: handing %s over failed (%s)", wxString::FromUTF8(workPath), SuiteResultName(sent));
 }

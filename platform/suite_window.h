@@ -24,6 +24,9 @@ enum class SuiteResult {
     TooLarge,      // data above SUITE_MAX_DATA_BYTES
 };
 
+// The result's name for the log ("not found").
+const char* SuiteResultName(SuiteResult result);
+
 // The socket's path: $XDG_RUNTIME_DIR/NUVFrameClass, or without XDG_RUNTIME_DIR
 // <system temp dir>/NUVFrameClass-<uid>/NUVFrameClass. The folder must be a real
 // folder (not a link) owned by this user with no access for others;
