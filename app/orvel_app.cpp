@@ -46,6 +46,19 @@ bool CopyToNewFile(const std::string& source, const std::string& target) {
     return out >= 0 && CopyFileToNew(source, out, target);
 }
 
+// The document manager without a file history: the toolkit's history feeds the
+// desktop's recent-files list, which must not learn the suite's document
+// paths (nor offer a command line that cannot start the editor). The base
+// class builds its history in its own constructor, before an override counts,
+// hence the explicit Initialize.
+class CDocManager : public wxDocManager {
+public:
+    CDocManager() : wxDocManager(0, false) { Initialize(); }
+
+protected:
+    wxFileHistory* OnCreateFileHistory() override { return nullptr; }
+};
+
 // A refused start-up says why on one line; the caller then ends as specified.
 bool Refuse(const std::string& why) {
     wxLogError("%s", wxString::FromUTF8(why));
@@ -153,7 +166,7 @@ bool CORVELImageEditorApp::InitInstance() {
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
 
     CORVELImageEditorDoc::Configure(this, m_nDocNumber);
-    m_pDocManager = new wxDocManager;
+    m_pDocManager = new CDocManager;
     new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
                       CLASSINFO(CORVELImageEditorDoc), CLASSINFO(CORVELImageEditorView));
     m_strWorkCopyPath = MakeTempName(m_strTempPath, m_nProcessId);

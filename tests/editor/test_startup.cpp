@@ -15,6 +15,7 @@
 
 #include <algorithm>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -248,4 +249,42 @@ TEST(Startup, DocumentNumberTenMillionClosesWithoutAQuestion) {
     MessageScript script;
     ASSERT_TRUE(s.Close());
     EXPECT_TRUE(script.Shown().empty());
+}
+
+// GTK's recent-files list, reached through the toolkit's own GTK library.
+class RecentFiles {
+public:
+    RecentFiles()
+        : m_manager(Call<void* (*)()>("gtk_recent_manager_get_default")()),
+          m_has(Call<int (*)(void*, const char*)>("gtk_recent_manager_has_item")),
+          m_add(Call<int (*)(void*, const char*)>("gtk_recent_manager_add_item")),
+          m_remove(Call<int (*)(void*, const char*, void*)>("gtk_recent_manager_remove_item")) {}
+    bool Has(const std::string& path) const { return m_has(m_manager, Uri(path).c_str()) != 0; }
+    bool Add(const std::string& path) const { return m_add(m_manager, Uri(path).c_str()) != 0; }
+    void Remove(const std::string& path) const { m_remove(m_manager, Uri(path).c_str(), nullptr); }
+
+private:
+    template <typename F> static F Call(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name)); }
+    static std::string Uri(const std::string& path) { return "file://" + path; }
+    void* m_manager;
+    int (*m_has)(void*, const char*);
+    int (*m_add)(void*, const char*);
+    int (*m_remove)(void*, const char*, void*);
+};
+
+TEST(Startup, AnOpenedDocumentStaysOutOfTheDesktopsRecentFiles) {
+    // A private data folder: the real user's list is never touched.
+    TestDir data;
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("private.tif"), 1);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    const RecentFiles recent;
+    EXPECT_FALSE(recent.Has(doc));
+    // The list itself works: a file added here is found once GTK has looked at it.
+    const std::string probe = WriteTiff(s.Doc("probe.tif"), 1);
+    ASSERT_TRUE(recent.Add(probe));
+    EXPECT_TRUE(s.RunUntil([&] { return recent.Has(probe); }, 10000));
+    recent.Remove(probe);
 }
