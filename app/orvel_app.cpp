@@ -20,10 +20,13 @@
 #include "thumbnail_view.h"
 
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
 #include <wx/printdlg.h>
 #include <wx/image.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
@@ -92,6 +95,7 @@ bool CORVELImageEditorApp::OnInit() {
                      msg.utf8_str().data());
     });
     InstallDesktopLog(ProgramName());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(signal, &OnTerminationSignal);
     m_strDataFolder = ProgramDataFolder();
     // Without the bundle start-up goes on; texts then show as their numbers.
     if (LoadResourceBundle(m_strDataFolder) != StringTableResult::Loaded)
@@ -164,6 +168,15 @@ bool CORVELImageEditorApp::InitInstance() {
     theRegistry.Close();
     // A trailing separator would double in every temporary name.
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
+    // The lock first, so that no other editor's sweep takes this one for gone.
+    if (m_tempLock.Acquire(m_strTempPath, m_nProcessId)) {
+        for (const std::string& stale : RemoveStaleTempFiles(m_strTempPath, m_nProcessId))
+            wxLogMessage("removed %s, left by an editor that is gone", wxString::FromUTF8(stale));
+    } else {
+        wxLogWarning("cannot lock %s (%s): this editor's temporary files may be taken for stale",
+                     wxString::FromUTF8(TempLockPath(m_strTempPath, m_nProcessId)),
+                     wxString::FromUTF8(std::strerror(errno)));
+    }
 
     CORVELImageEditorDoc::Configure(this, m_nDocNumber);
     m_pDocManager = new CDocManager;
@@ -173,6 +186,9 @@ bool CORVELImageEditorApp::InitInstance() {
 
     auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
     SetTopWindow(frame);
+    m_pMainFrame = frame;
+    m_bMainFrameMade = true;
+
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
         Refuse("cannot open " + m_strFilePath + ": the document did not load");
@@ -230,6 +246,35 @@ void CORVELImageEditorApp::QuitWithCode(int exitCode) {
     ExitMainLoop();
 }
 
+void CORVELImageEditorApp::OnTerminationSignal(int signal) { wxGetApp().CloseOnSignal(signal); }
+
+void CORVELImageEditorApp::CloseOnSignal(int signal) {
+    if (m_bClosingOnSignal) return;
+    m_bClosingOnSignal = true;
+    wxLogWarning("%s: closing without saving", wxString::FromUTF8(strsignal(signal)));
+    // Nobody is there to answer: no question is asked, no box waits.
+    SetMessagesUnattended(true);
+    if (CORVELImageEditorDoc* doc = GetFirstDocument()) doc->DiscardChangesOnClose();
+    DismissOpenMessage();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    CloseAfterDialogs();
+}
+
+void CORVELImageEditorApp::CloseAfterDialogs() {
+    // A dialog's or a box's loop still on the stack would return into a destroyed frame.
+    if (wxEventLoopBase::GetActive() != GetMainLoop() || IsMessageOpen()) {
+        CallAfter([this] { CloseAfterDialogs(); });
+        return;
+    }
+    if (wxWindow* top = GetTopWindow())
+        top->Close(true);
+    else
+        ExitMainLoop();
+    // The frame goes at the next idle moment; a signal is no event that brings one.
+    WakeUpIdle();
+}
+
 void CORVELImageEditorApp::OnFatalCopyFailure() {
     wxLogError("the working copy of %s could not be made; ending with code %d", wxString::FromUTF8(m_strFilePath),
                EXIT_CODE_NO_WORK_COPY);
@@ -247,6 +292,12 @@ CMainFrame* CORVELImageEditorApp::GetMainFrame() const { return wxDynamicCast(Ge
 void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (m_nExitCode >= 0) return;
+    // A closed main window ends the program with 0, as the framework's quit
+    // message did; only a window missing otherwise is a failure.
+    if (m_bMainFrameMade && (!m_pMainFrame || wxPendingDelete.Member(m_pMainFrame.get()))) {
+        QuitWithCode(EXIT_CODE_DONE);
+        return;
+    }
     if (!GetTopWindow() && !m_bPrintMode) {
         wxLogError("the main window is gone; ending with code %d", EXIT_CODE_NO_WORK_COPY);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);

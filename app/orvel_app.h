@@ -6,10 +6,12 @@
 
 #include "command_line.h"
 #include "page_store_host.h"
+#include "temp_folder_lock.h"
 
 #include <wx/app.h>
 #include <wx/cmndata.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <memory>
@@ -77,7 +79,18 @@ public:
     // Ends the main loop with this exit code.
     void QuitWithCode(int exitCode);
 
+    // SIGTERM, SIGINT and SIGHUP, handed over by the toolkit's event loop (never
+    // inside the signal handler): closes like the window's close box without
+    // saving or asking; open dialogs end as cancelled first.
+    void CloseOnSignal(int signal);
+    bool IsClosingOnSignal() const { return m_bClosingOnSignal; }
+    // Whether this editor holds the lock that marks its temporary files as alive.
+    bool HoldsTempLock() const { return m_tempLock.IsHeld(); }
+
 private:
+    static void OnTerminationSignal(int signal);
+    // Closes the main frame once no dialog's loop runs any more.
+    void CloseAfterDialogs();
     void OnIdle(wxIdleEvent& event);
     void OnFilePrintSetup(wxCommandEvent& event);
     bool InitInstance();
@@ -108,6 +121,10 @@ private:
     wxDocManager* m_pDocManager = nullptr;  // owned; deleted in OnExit
     std::thread m_copyThread;
     bool m_bCopyFailureReported = false;
+    bool m_bClosingOnSignal = false;
+    wxWeakRef<CMainFrame> m_pMainFrame;  // the frame made at start-up, while it exists
+    bool m_bMainFrameMade = false;
+    CTempFolderLock m_tempLock;
     int m_nExitCode = -1;                   // set by QuitWithCode
 
     wxDECLARE_EVENT_TABLE();

@@ -37,6 +37,15 @@ int ShowMessage(int textId, int captionId, unsigned flags);
 // The same with texts that are already made; an empty caption is the application's title.
 int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags);
 
+// While set, a message is not shown: it goes to the log and takes the answer
+// Enter would give. The editor sets it when it closes on a signal, with nobody
+// there to answer.
+void SetMessagesUnattended(bool unattended);
+// Ends the message box shown now, if any, with the answer Cancel (IDCANCEL).
+void DismissOpenMessage();
+// Whether a message box is on screen now.
+bool IsMessageOpen();
+
 // The application's title, the caption of messages that name none.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();

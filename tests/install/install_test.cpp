@@ -4,16 +4,13 @@
 // toolbar art, its menus' accelerators, its help book and its PDF plug-in.
 #include "test_support.h"
 #include "toolkit_test.h"
+#include "x_screen.h"
 
 #include "kit_file.h"
 #include "kit_formats.h"
 
 #include <gtest/gtest.h>
 #include <wx/uiaction.h>
-
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
 
 #include <algorithm>
 #include <csignal>
@@ -45,71 +42,6 @@ std::string Field(const std::string& text, const std::string& key) {
     const size_t open = text.find('[', at), close = text.find(']', at);
     return open == std::string::npos || close == std::string::npos ? std::string() : text.substr(open + 1, close - open - 1);
 }
-
-// Top-level X windows of a process (by _NET_WM_PID), viewable ones only.
-struct XWindowInfo {
-    Window id;
-    bool overrideRedirect;  // a menu or a tooltip
-    int width, height;
-    std::string name;
-};
-
-class XScreen {
-public:
-    XScreen() : m_display(XOpenDisplay(nullptr)) {}
-    ~XScreen() {
-        if (m_display) XCloseDisplay(m_display);
-    }
-    XScreen(const XScreen&) = delete;
-    XScreen& operator=(const XScreen&) = delete;
-    bool IsOpen() const { return m_display != nullptr; }
-
-    std::vector<XWindowInfo> WindowsOf(int pid) {
-        std::vector<XWindowInfo> found;
-        Window root = 0, parent = 0, *children = nullptr;
-        unsigned count = 0;
-        XSync(m_display, False);
-        if (!XQueryTree(m_display, DefaultRootWindow(m_display), &root, &parent, &children, &count)) return found;
-        const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
-        for (unsigned i = 0; i < count; ++i) {
-            XWindowAttributes attributes;
-            if (!XGetWindowAttributes(m_display, children[i], &attributes) || attributes.map_state != IsViewable)
-                continue;
-            Atom type = 0;
-            int format = 0;
-            unsigned long items = 0, after = 0;
-            unsigned char* data = nullptr;
-            if (XGetWindowProperty(m_display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
-                                   &after, &data) == Success && data) {
-                if (items == 1 && int(*reinterpret_cast<unsigned long*>(data)) == pid) {
-                    char* name = nullptr;
-                    XFetchName(m_display, children[i], &name);
-                    found.push_back({children[i], attributes.override_redirect != 0, attributes.width,
-                                     attributes.height, name ? name : ""});
-                    if (name) XFree(name);
-                }
-                XFree(data);
-            }
-        }
-        if (children) XFree(children);
-        return found;
-    }
-
-    // Pixels of exactly rgb in the band of rows [0, rows) of the window.
-    int CountColour(Window window, int width, int rows, unsigned long rgb) {
-        XImage* image = XGetImage(m_display, window, 0, 0, unsigned(width), unsigned(rows), AllPlanes, ZPixmap);
-        if (!image) return 0;
-        int n = 0;
-        for (int y = 0; y < rows; ++y)
-            for (int x = 0; x < width; ++x)
-                if ((XGetPixel(image, x, y) & 0xFFFFFF) == rgb) ++n;
-        XDestroyImage(image);
-        return n;
-    }
-
-private:
-    Display* m_display;
-};
 
 }  // namespace
 
@@ -178,10 +110,6 @@ TEST(Install, TheMovedPrefixHoldsNoBuildPathAndRunsFromItsOwnFolders) {
     EXPECT_EQ(report, "");
 }
 
-bool AnyWindow(const std::vector<XWindowInfo>& windows, const std::function<bool(const XWindowInfo&)>& pred) {
-    return std::any_of(windows.begin(), windows.end(), pred);
-}
-
 TEST(Install, TheMovedProgramStartsWithToolbarArtMenusAndHelp) {
     if (!ToolkitAvailable()) GTEST_SKIP() << "no display";
     TestDir root, config, runtime, temp, docs;
@@ -203,16 +131,10 @@ TEST(Install, TheMovedProgramStartsWithToolbarArtMenusAndHelp) {
         << ReadFileBytes(log);
     XScreen screen;
     ASSERT_TRUE(screen.IsOpen());
-    std::vector<XWindowInfo> windows;
-    ASSERT_TRUE(WaitUntil([&] {
-        windows = screen.WindowsOf(editor.Pid());
-        return AnyWindow(windows, [](const XWindowInfo& w) { return w.name.find(" - ORVEL Image Editor") != std::string::npos; });
-    }, 20000));
-    const XWindowInfo frame = *std::find_if(windows.begin(), windows.end(), [](const XWindowInfo& w) {
-        return w.name.find(" - ORVEL Image Editor") != std::string::npos;
-    });
+    XWindowInfo frame;
+    ASSERT_TRUE(WaitUntil([&] { return screen.FindWindow(editor.Pid(), "page.tif - ", frame); }, 20000));
     // The toolbar strips' blue, RGB(38, 92, 170), in the band under the menu bar.
-    EXPECT_TRUE(WaitUntil([&] { return screen.CountColour(frame.id, frame.width, 120, 0x265CAA) > 20; }, 20000));
+    EXPECT_TRUE(WaitUntil([&] { return screen.CountColour(frame, 120, 0x265CAA) > 20; }, 20000));
 
     // A click on the status bar gives the window the keyboard; F10 opens the
     // bundle's first menu; Left wraps round to the last, Help, whose first
