@@ -12,6 +12,7 @@
 #include "message_ids.h"
 #include "orvel_doc.h"
 #include "printer_settings.h"
+#include "program_paths.h"
 #include "registry_key.h"
 #include "screen_metrics.h"
 #include "string_table.h"
@@ -26,6 +27,8 @@
 #include <wx/image.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <filesystem>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -61,6 +64,31 @@ public:
 protected:
     wxFileHistory* OnCreateFileHistory() override { return nullptr; }
 };
+
+// $XDG_CACHE_HOME/orvel-image-editor (~/.cache without it), made private
+// (0700) when missing; empty with the reason when it cannot be had.
+std::string PrivateCacheFolder(std::string& reason) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache && *cache == '/' ? cache : home && *home ? std::string(home) + "/.cache" : std::string();
+    if (base.empty()) {
+        reason = "neither XDG_CACHE_HOME nor HOME is set";
+        return {};
+    }
+    const std::string folder = base + "/" + ProgramPackage();
+    std::error_code error;
+    std::filesystem::create_directories(base, error);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        reason = folder + " is not a folder of this user";
+        return {};
+    }
+    return folder;
+}
 
 // A refused start-up says why on one line; the caller then ends as specified.
 bool Refuse(const std::string& why) {
@@ -130,14 +158,20 @@ void CORVELImageEditorApp::LockCompanionPdf() {
 bool CORVELImageEditorApp::InitInstance() {
     m_bCopyFailed = 0;
     m_cmdInfo.Parse(argc, argv);
-    if (m_cmdInfo.GetCount() < 4) return Refuse(UsageLine());
+    // One argument: started on its own, as document number 0.
+    m_bStandalone = m_cmdInfo.GetCount() == 1 && !m_cmdInfo.GetArg(0)->empty();
+    if (m_cmdInfo.GetCount() < 4 && !m_bStandalone) return Refuse(UsageLine());
+    SetStandaloneMode(m_bStandalone);
     m_strFilePath = *m_cmdInfo.GetArg(0);
     LockCompanionPdf();
     m_strTitle = TitleFromPath(m_strFilePath);
-    for (int i = 0; i < 4; ++i)
-        if (m_cmdInfo.GetArg(i)->empty()) return Refuse("argument " + std::to_string(i + 1) + " is empty; " + UsageLine());
-    m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
-    if (m_nDocNumber == 9999999) m_nDocNumber = -1;
+    if (!m_bStandalone) {
+        for (int i = 0; i < 4; ++i)
+            if (m_cmdInfo.GetArg(i)->empty())
+                return Refuse("argument " + std::to_string(i + 1) + " is empty; " + UsageLine());
+        m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
+        if (m_nDocNumber == 9999999) m_nDocNumber = -1;
+    }
     if (m_cmdInfo.GetCount() >= 5) {
         const std::string& mode = *m_cmdInfo.GetArg(4);
         if (mode == "p" || mode == "P") {
@@ -159,13 +193,19 @@ bool CORVELImageEditorApp::InitInstance() {
         }
     }
     m_nProcessId = int(getpid());
-    if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
-        !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
-        theRegistry.Close();
-        return Refuse(std::string("no temporary folder: the settings store has no string \"") + TEMP_PATH_VALUE +
-                      "\" under HKEY_CURRENT_USER\\" + USER_SETTINGS_KEY);
-    }
+    const bool fromSetting = theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) &&
+                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) && !m_strTempPath.empty();
     theRegistry.Close();
+    if (!fromSetting) {
+        m_strTempPath.clear();
+        if (!m_bStandalone)
+            return Refuse(std::string("no temporary folder: the settings store has no string \"") + TEMP_PATH_VALUE +
+                          "\" under HKEY_CURRENT_USER\\" + USER_SETTINGS_KEY);
+        // On its own the editor keeps its files in a private cache folder.
+        std::string reason;
+        m_strTempPath = PrivateCacheFolder(reason);
+        if (m_strTempPath.empty()) return Refuse("no temporary folder: " + reason);
+    }
     // A trailing separator would double in every temporary name.
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
     // The lock first, so that no other editor's sweep takes this one for gone.

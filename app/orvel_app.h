@@ -52,6 +52,8 @@ public:
     void OnFatalCopyFailure() override;
 
     bool IsPrintMode() const { return m_bPrintMode != 0; }
+    // Started with one argument, on its own, not by the suite.
+    bool IsStandalone() const { return m_bStandalone; }
     int GetDocNumber() const { return m_nDocNumber; }
     bool IsWorkCopyReady() const { return m_bWorkCopyReady.load() != 0; }
     bool IsCopyFailed() const { return m_bCopyFailed.load() != 0; }
@@ -122,6 +124,7 @@ private:
     std::thread m_copyThread;
     bool m_bCopyFailureReported = false;
     bool m_bClosingOnSignal = false;
+    bool m_bStandalone = false;
     wxWeakRef<CMainFrame> m_pMainFrame;  // the frame made at start-up, while it exists
     bool m_bMainFrameMade = false;
     CTempFolderLock m_tempLock;

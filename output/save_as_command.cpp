@@ -1,7 +1,9 @@
 // Save As: the wait for the working copy, the working file in display order,
-// the settings read and the hand-over to the suite.
+// the settings read and the hand-over to the suite, or on its own the file
+// the user chooses, written atomically.
 #include "save_as_command.h"
 
+#include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "page_order.h"
@@ -16,10 +18,18 @@
 #include <wx/log.h>
 #include <wx/utils.h>
 
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 // Copy-data kind of the hand-over.
 constexpr uint32_t kSuiteSaveAs = 2;
+// What Save As writes on its own: the working file, a TIFF.
+constexpr const char* kTiffExtension = ".tif";
+constexpr const char* kTiffWildcard = "TIFF (*.tif;*.tiff)|*.tif;*.tiff";
 // While Save As waits for the working copy, the loop looks at it this often.
 constexpr int kWorkCopyPollMs = 100;
 
@@ -33,9 +43,41 @@ void CSaveAsCommand::CheckSettings() {
     }
 }
 
+bool CSaveAsCommand::AskTarget(const std::string& documentPath, std::string& target) {
+    const std::string folder = FolderOf(documentPath);
+    std::string name = documentPath.substr(documentPath.find_last_of('/') + 1);
+    // The edited document is a TIFF whatever it was opened from.
+    const size_t dot = name.find_last_of('.');
+    name = (dot == std::string::npos ? name : name.substr(0, dot)) + kTiffExtension;
+    if (!AskSaveFileName(CAPTION_SAVE_AS_FILE, folder, name, kTiffWildcard, target)) return false;
+    const size_t slash = target.find_last_of('/');
+    if (target.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) target += kTiffExtension;
+    return true;
+}
+
+void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string& target) {
+    struct stat st;
+    const bool isNew = stat(target.c_str(), &st) != 0;
+    if (ReplaceFileAtomically(workPath, target, ReplaceMode::CopyBytes, int(getpid()))) {
+        // A new file gets the permissions any new file of the user's gets.
+        if (isNew) {
+            const mode_t mask = umask(0);
+            umask(mask);
+            chmod(target.c_str(), 0666 & ~mask);
+        }
+        wxLogMessage("Save As: wrote %s", wxString::FromUTF8(target));
+        return;
+    }
+    wxLogError("Save As: writing %s failed (%s)", wxString::FromUTF8(target), wxString::FromUTF8(std::strerror(errno)));
+    ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
+}
+
 void CSaveAsCommand::Run() {
     CPageStore* store = m_host.GetPageStore();
     if (!store) return;
+    // On its own the editor asks for the file first: a cancel changes nothing.
+    std::string target;
+    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
     wxBusyCursor wait;
     // Until the background copy is there the working path names the document
     // file itself, which Save As must never rewrite: wait for the copy, with
@@ -72,6 +114,10 @@ void CSaveAsCommand::Run() {
     const int written = store->SaveCopyAs(workPath, 0);
     if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     m_host.ClearHistory();
+    if (IsStandaloneMode()) {
+        WriteTarget(workPath, target);
+        return;
+    }
 
     const std::string baseName = DocumentBaseName(documentPath, true);
     CheckSettings();

@@ -17,6 +17,8 @@ constexpr uint32_t kSuiteClosingNotice = 1;
 }  // namespace
 
 void CSuiteNotice::NotifySuiteFiles(const std::vector<std::string>& paths) {
+    // On its own the editor has no suite to tell.
+    if (IsStandaloneMode()) return;
     const bool suiteFound = FindSuiteWindow();
     const int docNumber = m_host.GetDocNumber();
     if (docNumber == DOC_NUMBER_NO_SAVE) return;

@@ -5,6 +5,7 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
 #include <wx/log.h>
 #include <wx/msgdlg.h>
 
@@ -53,6 +54,7 @@ long WxStyle(unsigned flags) {
 }
 
 bool g_bUnattended = false;
+FileNameScript* g_fileNameScript = nullptr;
 wxMessageDialog* g_pOpenBox = nullptr;  // the box on screen now
 
 int ShowRecorded(ShownMessage message) {
@@ -164,4 +166,29 @@ int DialogScript::Run(wxDialog& dialog) {
     dialog.DeletePendingEvents();  // a step queued after the dialog ended must not outlive it
     m_shown.push_back({dialog.GetTitle().utf8_string(), result});
     return result;
+}
+
+bool AskSaveFileName(int titleId, const std::string& folder, const std::string& name, const std::string& wildcard,
+                     std::string& chosen) {
+    if (g_fileNameScript) return g_fileNameScript->Answer({titleId, folder, name}, chosen);
+    if (g_bUnattended || !wxTheApp) return false;
+    wxFileDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(LoadStringText(titleId)), wxString::FromUTF8(folder),
+                        wxString::FromUTF8(name), wxString::FromUTF8(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    chosen = dialog.GetPath().utf8_string();
+    return !chosen.empty();
+}
+
+FileNameScript::FileNameScript() : m_previous(g_fileNameScript) { g_fileNameScript = this; }
+
+FileNameScript::~FileNameScript() { g_fileNameScript = m_previous; }
+
+bool FileNameScript::Answer(AskedFileName asked, std::string& chosen) {
+    m_asked.push_back(std::move(asked));
+    if (m_next >= m_answers.size() || m_answers[m_next].empty()) {
+        ++m_next;
+        return false;
+    }
+    chosen = m_answers[m_next++];
+    return true;
 }

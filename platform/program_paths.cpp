@@ -18,6 +18,7 @@ bool Exists(const std::string& path) {
 
 const char* ProgramName() { return ORVEL_PROGRAM_NAME; }
 const char* ProgramVersion() { return ORVEL_VERSION; }
+const char* ProgramPackage() { return ORVEL_PACKAGE; }
 const char* InstalledDataRelative() { return ORVEL_DATA_RELATIVE; }
 const char* InstalledLibraryRelative() { return ORVEL_LIBRARY_RELATIVE; }
 

@@ -12,9 +12,11 @@
 inline constexpr const char* RESOURCE_BUNDLE_FOLDER = "ORVELImageEditor_Sat";
 inline constexpr const char* MF_PDF_PLUGIN_FILE = "libpdfplugin.so";
 
-// Program name and version, as the build set them.
+// Program name, version and package name (the name of its own folders), as
+// the build set them.
 const char* ProgramName();
 const char* ProgramVersion();
+const char* ProgramPackage();
 
 // Folder of the running program (of /proc/self/exe); empty when unknown.
 std::string ProgramFolder();

@@ -169,3 +169,13 @@ const char* SuiteResultName(SuiteResult result) {
     }
     return "unknown";
 }
+
+namespace {
+
+bool g_bStandalone = false;
+
+}  // namespace
+
+void SetStandaloneMode(bool standalone) { g_bStandalone = standalone; }
+
+bool IsStandaloneMode() { return g_bStandalone; }

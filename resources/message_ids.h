@@ -23,6 +23,9 @@ inline constexpr int MSG_SETTING_VALUE_FAILED = 172;
 inline constexpr int MSG_NO_SUITE = 195;
 inline constexpr int MSG_DOCUMENT_GONE = 197;
 inline constexpr int MSG_HAND_OVER_TOO_LONG = 240;
+// Save As without the suite: the save dialog's title and the failure.
+inline constexpr int CAPTION_SAVE_AS_FILE = 241;
+inline constexpr int MSG_SAVE_AS_FILE_FAILED = 242;
 
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;

@@ -84,7 +84,10 @@ TEST(Startup, RefusedCommandLinesEndWithoutAWindow) {
     struct Case { std::vector<std::string> args; std::vector<std::string> env; std::string says; };
     const Case cases[] = {
         {{}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{""}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{doc, "0"}, env, "usage: ORVELImageEditor DOCUMENT"},
         {{doc, "0", "42"}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{docs.File("missing.tif")}, env, "cannot open " + docs.File("missing.tif") + ": No such file or directory"},
         {{doc, "", "42", "0"}, env, "argument 2 is empty"},
         {{doc, "0", "", "0"}, env, "argument 3 is empty"},
         {{doc, "0", "42", ""}, env, "argument 4 is empty"},

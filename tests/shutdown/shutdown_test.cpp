@@ -1,7 +1,8 @@
 // The real program as a process: SIGTERM, SIGINT and SIGHUP close it like the
 // window's close box without saving or asking, also with a message box open,
 // and leave no working copy or undo copy behind; at start it removes the
-// temporary files of editors that are gone, and only those.
+// temporary files of editors that are gone, and only those; started on its
+// own without the suite's setting, it keeps its files in the user's cache.
 #include "temp_folder_lock.h"
 #include "test_support.h"
 #include "toolkit_test.h"
@@ -14,6 +15,7 @@
 #include <wx/uiaction.h>
 
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 
 namespace {
@@ -58,6 +60,7 @@ protected:
 
 using SignalClose = ProgramFixture;
 using StaleFiles = ProgramFixture;
+using AloneStart = ProgramFixture;
 
 }  // namespace
 
@@ -119,4 +122,23 @@ TEST_F(StaleFiles, StartRemovesTheFilesOfGoneEditorsOnly) {
                                               "4000003ORVELIE0", "ORVELIE0", "notes.txt"}));
     ASSERT_TRUE(editor->Signal(SIGTERM));
     EXPECT_EQ(editor->Wait(30000), 0);
+}
+
+TEST_F(AloneStart, WithoutTheSuitesSettingItKeepsItsFilesInAPrivateCacheFolder) {
+    TestDir noSettings, cache;
+    ProgramRun editor({ORVEL_PROGRAM, m_doc},
+                      {"XDG_CONFIG_HOME=" + noSettings.path(), "XDG_RUNTIME_DIR=" + m_runtime.path(),
+                       "XDG_CACHE_HOME=" + cache.path()},
+                      Log());
+    ASSERT_TRUE(WaitUntil([&] { return Logged("opened " + m_doc + ": 3 pages, document number 0"); }, 20000))
+        << ReadFileBytes(Log());
+    const std::string folder = cache.File("orvel-image-editor");
+    const std::string work = folder + "/" + std::to_string(editor.Pid()) + "ORVELIE0";
+    EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(work) == m_original; }, 20000));
+    struct stat st;
+    ASSERT_EQ(stat(folder.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    ASSERT_TRUE(editor.Signal(SIGTERM));
+    EXPECT_EQ(editor.Wait(30000), 0);
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
