@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -483,4 +484,43 @@ TEST_F(SaveFixture, SaveAsOnItsOwnCancelledOrUnwritableLeavesEverythingAsItWas) 
             namesLeft.push_back(entry.path().filename().string());
         EXPECT_EQ(namesLeft, std::vector<std::string>{"scan.tif"});
     }
+}
+
+namespace {
+
+// The log records the program writes while it lives, kept for the test.
+class RecordedLog : public wxLog {
+public:
+    RecordedLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~RecordedLog() override { wxLog::SetActiveTarget(m_previous); }
+    std::string Text() const { return m_text; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        m_text += (level <= wxLOG_Error ? "error: " : "") + msg.utf8_string() + "\n";
+    }
+
+private:
+    wxLog* m_previous;
+    std::string m_text;
+};
+
+}  // namespace
+
+TEST_F(SaveFixture, SavesAndHandOversAreLoggedWithTheirFiles) {
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    Open(2, "scan$001.tif");
+    RecordedLog log;
+    const KitBitmapPtr edited = MakePatternPage(kWidth, kHeight, 24, 300, 77);
+    EditCurrentPage(*edited);
+    Command(ID_FILE_SAVE);
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(log.Text(), "saved " + doc + "\nSave As: handed " + WorkPath() + " over to the suite as scan\n");
+    // A save that cannot be made is logged with its result code.
+    std::filesystem::remove(doc);
+    EditCurrentPage(*edited);
+    MessageScript script;
+    Command(ID_FILE_SAVE);
+    EXPECT_NE(log.Text().find("error: saving " + doc + " failed (result -1)\n"), std::string::npos) << log.Text();
 }
