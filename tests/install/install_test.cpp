@@ -23,11 +23,13 @@ namespace {
 
 const std::string kProgram = "ORVELImageEditor";
 
-// Installs the build into <root>/staged, then moves it to <root>/moved: the
-// moved prefix, or empty when the install failed.
+// Installs the build into <root>/staged as a package does (binaries stripped
+// of their debugging sections, which name the folders they were built in),
+// then moves it to <root>/moved: the moved prefix, or empty when the install failed.
 std::string InstallAndMove(const TestDir& root) {
     std::string output;
-    if (RunCommand("'" ORVEL_CMAKE "' --install '" ORVEL_BUILD_DIR "' --prefix '" + root.File("staged") + "' 2>&1",
+    if (RunCommand("'" ORVEL_CMAKE "' --install '" ORVEL_BUILD_DIR "' --strip --prefix '" + root.File("staged") +
+                       "' 2>&1",
                    &output) != 0) {
         ADD_FAILURE() << output;
         return {};
