@@ -270,6 +270,16 @@ int CORVELImageEditorApp::OnRun() {
 
 int CORVELImageEditorApp::OnExit() {
     if (m_copyThread.joinable()) m_copyThread.join();
+    // The frame asks the document manager for its view while it goes: the
+    // documents close first (nothing can be saved or asked any more), then the
+    // frame (still there after print mode), and the manager last.
+    if (m_pDocManager) {
+        for (wxDocument* doc : m_pDocManager->GetDocumentsVector())
+            if (auto* document = dynamic_cast<CORVELImageEditorDoc*>(doc)) document->DiscardChangesOnClose();
+        m_pDocManager->CloseDocuments(true);
+    }
+    if (m_pMainFrame && !wxPendingDelete.Member(m_pMainFrame.get())) m_pMainFrame->Destroy();
+    DeletePendingObjects();
     delete m_pDocManager;
     m_pDocManager = nullptr;
     if (m_hPdfLock >= 0) {
@@ -297,7 +307,7 @@ void CORVELImageEditorApp::CloseOnSignal(int signal) {
     if (CORVELImageEditorDoc* doc = GetFirstDocument()) doc->DiscardChangesOnClose();
     DismissOpenMessage();
     for (wxWindow* window : wxTopLevelWindows)
-        if (auto* dialog = wxDynamicCast(window, wxDialog); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
     CloseAfterDialogs();
 }
 
