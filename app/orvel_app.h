@@ -85,9 +85,6 @@ public:
     // inside the signal handler): closes like the window's close box without
     // saving or asking; open dialogs end as cancelled first.
     void CloseOnSignal(int signal);
-    bool IsClosingOnSignal() const { return m_bClosingOnSignal; }
-    // Whether this editor holds the lock that marks its temporary files as alive.
-    bool HoldsTempLock() const { return m_tempLock.IsHeld(); }
 
 private:
     static void OnTerminationSignal(int signal);

@@ -20,7 +20,6 @@ public:
     bool Acquire(const std::string& folder, int processId);
     // Removes the lock file, then lets the lock go; nothing when not held.
     void Release();
-    bool IsHeld() const { return m_fd >= 0; }
     const std::string& GetPath() const { return m_strPath; }
 
 private:

@@ -17,7 +17,7 @@ TEST(TempFolderLock, IsHeldWhileItLivesAndRemovedAfter) {
         CTempFolderLock lock;
         ASSERT_TRUE(lock.Acquire(dir.path(), 77));
         EXPECT_EQ(lock.GetPath(), dir.File("77ORVELIE.lock"));
-        EXPECT_FALSE(lock.Acquire(dir.path(), 77));
+        EXPECT_FALSE(lock.Acquire(dir.path(), 77));  // held once only
         const int other = open(lock.GetPath().c_str(), O_RDWR);
         ASSERT_GE(other, 0);
         EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
