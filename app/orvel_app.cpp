@@ -27,11 +27,11 @@
 #include <wx/image.h>
 
 #include <cerrno>
-#include <cstdlib>
-#include <filesystem>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -90,7 +90,7 @@ std::string PrivateCacheFolder(std::string& reason) {
     return folder;
 }
 
-// A refused start-up says why on one line; the caller then ends as specified.
+// A refused start-up says why on one line; the caller then ends with its exit code.
 bool Refuse(const std::string& why) {
     wxLogError("%s", wxString::FromUTF8(why));
     return false;
