@@ -33,3 +33,17 @@ std::string TitleFromPath(const std::string& path);
 // The companion PDF: the path up to and including its last '.', then "pdf"
 // ("pdf" alone when the path has no '.').
 std::string CompanionPdfPath(const std::string& path);
+
+// A request for information instead of a start: "--help" or "--version" as the
+// only argument. With any other command line the arguments keep their meaning.
+enum class CInfoRequest { None, Help, Version };
+CInfoRequest InfoRequestOf(int argc, const char* const* argv);
+
+// The text --help prints: the command lines the program takes.
+std::string UsageText();
+// The one-line reminder of a refused command line.
+std::string UsageLine();
+// The text --version prints: name and version, then the folder of the resource
+// bundle, the help book and the PDF plug-in the program finds, each marked
+// "(missing)" when it is not there (the plug-in also when it does not load).
+std::string VersionText();

@@ -147,7 +147,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     : wxDocParentFrame(manager, nullptr, wxID_ANY, title, wxDefaultPosition, wxSize(1024, 768),
                        wxDEFAULT_FRAME_STYLE | wxMAXIMIZE) {
     // Without the bundle the frame has no menu bar and texts show as numbers.
-    LoadResourceLayouts(wxGetApp().GetProgramFolder());
+    LoadResourceLayouts(wxGetApp().GetDataFolder());
     if (wxMenuBar* menuBar = LoadResourceMenuBar(IDR_MAINFRAME)) {
         SetMenuBar(menuBar);
         CollectShortcuts(*menuBar);

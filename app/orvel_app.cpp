@@ -3,6 +3,7 @@
 #include "orvel_app.h"
 
 #include "command_ids.h"
+#include "desktop_log.h"
 #include "fault_report.h"
 #include "file_replace.h"
 #include "image_view.h"
@@ -13,6 +14,7 @@
 #include "cups_printer.h"
 #include "print_setup_dialog.h"
 #include "printer_settings.h"
+#include "program_paths.h"
 #include "registry_key.h"
 #include "screen_metrics.h"
 #include "string_table.h"
@@ -21,10 +23,17 @@
 #include "thumbnail_view.h"
 
 #include <wx/dcscreen.h>
+#include <wx/dialog.h>
+#include <wx/evtloop.h>
+#include <wx/printdlg.h>
 #include <wx/image.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -46,6 +55,59 @@ bool CopyToNewFile(const std::string& source, const std::string& target) {
     return out >= 0 && CopyFileToNew(source, out, target);
 }
 
+// The document manager without a file history: the toolkit's history feeds the
+// desktop's recent-files list, which must not learn the suite's document
+// paths (nor offer a command line that cannot start the editor). The base
+// class builds its history in its own constructor, before an override counts,
+// hence the explicit Initialize.
+class CDocManager : public wxDocManager {
+public:
+    CDocManager() : wxDocManager(0, false) { Initialize(); }
+
+protected:
+    wxFileHistory* OnCreateFileHistory() override { return nullptr; }
+};
+
+// $XDG_CACHE_HOME/orvel-image-editor (~/.cache without it), made private
+// (0700) when missing; empty with the reason when it cannot be had.
+std::string PrivateCacheFolder(std::string& reason) {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    const char* home = std::getenv("HOME");
+    std::string base = cache && *cache == '/' ? cache : home && *home ? std::string(home) + "/.cache" : std::string();
+    if (base.empty()) {
+        reason = "neither XDG_CACHE_HOME nor HOME is set";
+        return {};
+    }
+    const std::string folder = base + "/" + ProgramPackage();
+    std::error_code error;
+    std::filesystem::create_directories(base, error);
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        reason = folder + ": " + std::strerror(errno);
+        return {};
+    }
+    struct stat st;
+    if (lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != getuid()) {
+        reason = folder + " is not a folder of this user";
+        return {};
+    }
+    return folder;
+}
+
+// A refused start-up says why on one line; the caller then ends with its exit code.
+bool Refuse(const std::string& why) {
+    wxLogError("%s", wxString::FromUTF8(why));
+    return false;
+}
+
+// Why the imaging kit cannot read path: the system's reason when the file
+// cannot even be opened, else that its contents are not an image it reads.
+std::string UnreadableReason(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return std::strerror(errno);
+    close(fd);
+    return "not an image file the editor reads";
+}
+
 }  // namespace
 
 CORVELImageEditorApp::CORVELImageEditorApp() : m_pPrinter(std::make_unique<CPrinterSelection>()) {}
@@ -63,9 +125,13 @@ bool CORVELImageEditorApp::OnInit() {
         std::fprintf(stderr, "assertion %s:%d %s %s\n", file.utf8_str().data(), line, cond.utf8_str().data(),
                      msg.utf8_str().data());
     });
-    m_strProgramFolder = ProgramFolder();
+    InstallDesktopLog(ProgramName());
+    for (const int signal : {SIGTERM, SIGINT, SIGHUP}) SetSignalHandler(signal, &OnTerminationSignal);
+    m_strDataFolder = ProgramDataFolder();
     // Without the bundle start-up goes on; texts then show as their numbers.
-    LoadResourceBundle(m_strProgramFolder);
+    if (LoadResourceBundle(m_strDataFolder) != StringTableResult::Loaded)
+        wxLogWarning("no resource bundle in %s: texts show as numbers, menus and toolbars are missing",
+                     wxString::FromUTF8(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");
@@ -95,15 +161,20 @@ void CORVELImageEditorApp::LockCompanionPdf() {
 bool CORVELImageEditorApp::InitInstance() {
     m_bCopyFailed = 0;
     m_cmdInfo.Parse(argc, argv);
-    if (m_cmdInfo.GetCount() < 4) return false;
+    // One argument: started on its own, as document number 0.
+    m_bStandalone = m_cmdInfo.GetCount() == 1 && !m_cmdInfo.GetArg(0)->empty();
+    if (m_cmdInfo.GetCount() < 4 && !m_bStandalone) return Refuse(UsageLine());
+    SetStandaloneMode(m_bStandalone);
     m_strFilePath = *m_cmdInfo.GetArg(0);
     LockCompanionPdf();
     m_strTitle = TitleFromPath(m_strFilePath);
-    if (m_strFilePath.empty() || m_cmdInfo.GetArg(1)->empty() || m_cmdInfo.GetArg(2)->empty() ||
-        m_cmdInfo.GetArg(3)->empty())
-        return false;
-    m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
-    if (m_nDocNumber == 9999999) m_nDocNumber = -1;
+    if (!m_bStandalone) {
+        for (int i = 0; i < 4; ++i)
+            if (m_cmdInfo.GetArg(i)->empty())
+                return Refuse("argument " + std::to_string(i + 1) + " is empty; " + UsageLine());
+        m_nDocNumber = ParseNumber(*m_cmdInfo.GetArg(2));
+        if (m_nDocNumber == 9999999) m_nDocNumber = -1;
+    }
     if (m_cmdInfo.GetCount() >= 5) {
         const std::string& mode = *m_cmdInfo.GetArg(4);
         if (mode == "p" || mode == "P") {
@@ -119,6 +190,7 @@ bool CORVELImageEditorApp::InitInstance() {
     {
         CPageStore probe(*this);
         if (!probe.ProbeFile(m_strFilePath, nullptr)) {
+            Refuse("cannot open " + m_strFilePath + ": " + UnreadableReason(m_strFilePath));
             if (FindSuiteWindow()) ShowMessage(MSG_CANNOT_OPEN_SUITE, CAPTION_CANNOT_OPEN, MB_OK | MB_ICONERROR);
             return false;
         }
@@ -129,25 +201,45 @@ bool CORVELImageEditorApp::InitInstance() {
         std::fprintf(stderr, "ORVELImageEditor: %d damaged line(s) of the settings file were skipped\n", damaged);
         ShowMessage(MSG_SETTINGS_DAMAGED, CAPTION_APP, MB_OK | MB_ICONEXCLAMATION);
     }
-    if (!theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) ||
-        !theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) || m_strTempPath.empty()) {
-        theRegistry.Close();
-        return false;
-    }
+    const bool fromSetting = theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) &&
+                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) && !m_strTempPath.empty();
     theRegistry.Close();
+    if (!fromSetting) {
+        m_strTempPath.clear();
+        if (!m_bStandalone)
+            return Refuse(std::string("no temporary folder: the settings store has no string \"") + TEMP_PATH_VALUE +
+                          "\" under HKEY_CURRENT_USER\\" + USER_SETTINGS_KEY);
+        // On its own the editor keeps its files in a private cache folder.
+        std::string reason;
+        m_strTempPath = PrivateCacheFolder(reason);
+        if (m_strTempPath.empty()) return Refuse("no temporary folder: " + reason);
+    }
     // A trailing separator would double in every temporary name.
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
+    // The lock first, so that no other editor's sweep takes this one for gone.
+    if (m_tempLock.Acquire(m_strTempPath, m_nProcessId)) {
+        for (const std::string& stale : RemoveStaleTempFiles(m_strTempPath, m_nProcessId))
+            wxLogMessage("removed %s, left by an editor that is gone", wxString::FromUTF8(stale));
+    } else {
+        wxLogWarning("cannot lock %s (%s): this editor's temporary files may be taken for stale",
+                     wxString::FromUTF8(TempLockPath(m_strTempPath, m_nProcessId)),
+                     wxString::FromUTF8(std::strerror(errno)));
+    }
 
     CORVELImageEditorDoc::Configure(this, m_nDocNumber);
-    m_pDocManager = new wxDocManager;
+    m_pDocManager = new CDocManager;
     new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
                       CLASSINFO(CORVELImageEditorDoc), CLASSINFO(CORVELImageEditorView));
     m_strWorkCopyPath = MakeTempName(m_strTempPath, m_nProcessId);
 
     auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
     SetTopWindow(frame);
+    m_pMainFrame = frame;
+    m_bMainFrameMade = true;
+
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
+        Refuse("cannot open " + m_strFilePath + ": the document did not load");
         ShowMessage(MSG_CANNOT_OPEN, 0, MB_OK);
         frame->Destroy();
         return false;
@@ -158,9 +250,17 @@ bool CORVELImageEditorApp::InitInstance() {
         // A print that did not happen is not reported as done.
         const CORVELImageEditorView* view = frame->GetImageView();
         const bool printed = view && view->GetLastPrintResult() == 0;
+        if (printed)
+            wxLogMessage("printed %s", wxString::FromUTF8(m_strFilePath));
+        else
+            wxLogError("printing %s failed (result %d)", wxString::FromUTF8(m_strFilePath),
+                       view ? view->GetLastPrintResult() : -1);
         if (m_nExitCode < 0) QuitWithCode(printed ? EXIT_CODE_DONE : EXIT_CODE_PRINT_FAILED);
         return true;
     }
+    if (const CPageStore* store = static_cast<CORVELImageEditorDoc*>(doc)->GetPageStore())
+        wxLogMessage("opened %s: %d pages, document number %d", wxString::FromUTF8(m_strFilePath),
+                     store->GetPageCount(), m_nDocNumber);
     doc->SetTitle(wxString::FromUTF8(m_strTitle));
     frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
     // The pane renders the opened document before the one-page rule may hide it.
@@ -178,6 +278,16 @@ int CORVELImageEditorApp::OnRun() {
 
 int CORVELImageEditorApp::OnExit() {
     if (m_copyThread.joinable()) m_copyThread.join();
+    // The frame asks the document manager for its view while it goes: the
+    // documents close first (nothing can be saved or asked any more), then the
+    // frame (still there after print mode), and the manager last.
+    if (m_pDocManager) {
+        for (wxDocument* doc : m_pDocManager->GetDocumentsVector())
+            if (auto* document = dynamic_cast<CORVELImageEditorDoc*>(doc)) document->DiscardChangesOnClose();
+        m_pDocManager->CloseDocuments(true);
+    }
+    if (m_pMainFrame && !wxPendingDelete.Member(m_pMainFrame.get())) m_pMainFrame->Destroy();
+    DeletePendingObjects();
     delete m_pDocManager;
     m_pDocManager = nullptr;
     if (m_hPdfLock >= 0) {
@@ -194,7 +304,38 @@ void CORVELImageEditorApp::QuitWithCode(int exitCode) {
     ExitMainLoop();
 }
 
+void CORVELImageEditorApp::OnTerminationSignal(int signal) { wxGetApp().CloseOnSignal(signal); }
+
+void CORVELImageEditorApp::CloseOnSignal(int signal) {
+    if (m_bClosingOnSignal) return;
+    m_bClosingOnSignal = true;
+    wxLogWarning("%s: closing without saving", wxString::FromUTF8(strsignal(signal)));
+    // Nobody is there to answer: no question is asked, no box waits.
+    SetMessagesUnattended(true);
+    if (CORVELImageEditorDoc* doc = GetFirstDocument()) doc->DiscardChangesOnClose();
+    DismissOpenMessage();
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* dialog = dynamic_cast<wxDialog*>(window); dialog && dialog->IsModal()) dialog->EndModal(wxID_CANCEL);
+    CloseAfterDialogs();
+}
+
+void CORVELImageEditorApp::CloseAfterDialogs() {
+    // A dialog's or a box's loop still on the stack would return into a destroyed frame.
+    if (wxEventLoopBase::GetActive() != GetMainLoop() || IsMessageOpen()) {
+        CallAfter([this] { CloseAfterDialogs(); });
+        return;
+    }
+    if (wxWindow* top = GetTopWindow())
+        top->Close(true);
+    else
+        ExitMainLoop();
+    // The frame goes at the next idle moment; a signal is no event that brings one.
+    WakeUpIdle();
+}
+
 void CORVELImageEditorApp::OnFatalCopyFailure() {
+    wxLogError("the working copy of %s could not be made; ending with code %d", wxString::FromUTF8(m_strFilePath),
+               EXIT_CODE_NO_WORK_COPY);
     ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
     QuitWithCode(EXIT_CODE_NO_WORK_COPY);
 }
@@ -209,12 +350,22 @@ CMainFrame* CORVELImageEditorApp::GetMainFrame() const { return wxDynamicCast(Ge
 void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
     if (m_nExitCode >= 0) return;
+    // A closed main window ends the program with 0, as the framework's quit
+    // message did; only a window missing otherwise is a failure.
+    if (m_bMainFrameMade && (!m_pMainFrame || wxPendingDelete.Member(m_pMainFrame.get()))) {
+        QuitWithCode(EXIT_CODE_DONE);
+        return;
+    }
     if (!GetTopWindow() && !m_bPrintMode) {
+        wxLogError("the main window is gone; ending with code %d", EXIT_CODE_NO_WORK_COPY);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
     }
     if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
         m_bCopyFailureReported = true;
+        wxLogError("the working copy %s of %s could not be made (%s); ending with code %d",
+                   wxString::FromUTF8(m_strWorkCopyPath), wxString::FromUTF8(m_strFilePath),
+                   wxString::FromUTF8(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
         ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
@@ -241,6 +392,7 @@ void CORVELImageEditorApp::CopyWorkingFile(std::string source, std::string targe
         }
     }
     if (!ok) {
+        m_nCopyErrno = errno;
         m_bCopyFailed = 1;
         m_bWorkCopyReady = 1;
         return;

@@ -6,10 +6,12 @@
 
 #include "command_line.h"
 #include "page_store_host.h"
+#include "temp_folder_lock.h"
 
 #include <wx/app.h>
 #include <wx/cmndata.h>
 #include <wx/docview.h>
+#include <wx/weakref.h>
 
 #include <atomic>
 #include <memory>
@@ -50,6 +52,8 @@ public:
     void OnFatalCopyFailure() override;
 
     bool IsPrintMode() const { return m_bPrintMode != 0; }
+    // Started with one argument, on its own, not by the suite.
+    bool IsStandalone() const { return m_bStandalone; }
     int GetDocNumber() const { return m_nDocNumber; }
     bool IsWorkCopyReady() const { return m_bWorkCopyReady.load() != 0; }
     bool IsCopyFailed() const { return m_bCopyFailed.load() != 0; }
@@ -64,7 +68,8 @@ public:
     const std::string& GetWorkCopyPath() const { return m_strWorkCopyPath; }
     const std::string& GetTitleText() const { return m_strTitle; }
     bool HoldsPdfLock() const { return m_hPdfLock >= 0; }
-    const std::string& GetProgramFolder() const { return m_strProgramFolder; }
+    // The folder holding the resource bundle and the help book.
+    const std::string& GetDataFolder() const { return m_strDataFolder; }
     CPrinterSelection& GetPrinterSelection() { return *m_pPrinter; }
     // The printer selection as the toolkit's print dialogs take it.
     wxPrintData GetPrintData() const;
@@ -76,7 +81,15 @@ public:
     // Ends the main loop with this exit code.
     void QuitWithCode(int exitCode);
 
+    // SIGTERM, SIGINT and SIGHUP, handed over by the toolkit's event loop (never
+    // inside the signal handler): closes like the window's close box without
+    // saving or asking; open dialogs end as cancelled first.
+    void CloseOnSignal(int signal);
+
 private:
+    static void OnTerminationSignal(int signal);
+    // Closes the main frame once no dialog's loop runs any more.
+    void CloseAfterDialogs();
     void OnIdle(wxIdleEvent& event);
     void OnFilePrintSetup(wxCommandEvent& event);
     void OnUpdateFilePrintSetup(wxUpdateUIEvent& event);
@@ -97,16 +110,22 @@ private:
     std::string m_strWorkCopyPath;
     std::atomic<int> m_bWorkCopyReady{0};
     std::atomic<int> m_bCopyFailed{0};
+    std::atomic<int> m_nCopyErrno{0};  // the copy thread's reason when it failed
     int m_bMultiSelect = 0;
     int m_nThumbTargetPage = -1;
 
     CArgCommandLineInfo m_cmdInfo;
     std::string m_strTitle;
-    std::string m_strProgramFolder;
+    std::string m_strDataFolder;
     std::unique_ptr<CPrinterSelection> m_pPrinter;
     wxDocManager* m_pDocManager = nullptr;  // owned; deleted in OnExit
     std::thread m_copyThread;
     bool m_bCopyFailureReported = false;
+    bool m_bClosingOnSignal = false;
+    bool m_bStandalone = false;
+    wxWeakRef<CMainFrame> m_pMainFrame;  // the frame made at start-up, while it exists
+    bool m_bMainFrameMade = false;
+    CTempFolderLock m_tempLock;
     int m_nExitCode = -1;                   // set by QuitWithCode
 
     wxDECLARE_EVENT_TABLE();

@@ -148,7 +148,7 @@ std::vector<double> MeasurePdf() {
             return std::vector<double>{};
     }
     // The plug-in lies beside the program; this runner is one folder below it.
-    const std::string pluginDir = std::filesystem::path(MfProgramFolder()).parent_path().string();
+    const std::string pluginDir = std::filesystem::path(ProgramFolder()).parent_path().string();
     const std::string ours = BenchDir() + "/ours.pdf", theirs = BenchDir() + "/tiff2pdf.pdf";
     int result = -1;
     const double ourMs = MedianMs(7, [&] {

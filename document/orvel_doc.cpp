@@ -48,7 +48,7 @@ bool CORVELImageEditorDoc::OnSaveModified() {
     if (s_nDocNumber >= DOC_NUMBER_NO_SAVE) return true;
     // The toolkit asks again while it takes the views down: one answer counts.
     if (m_bCloseAnswered) return true;
-    if (IsModified()) {
+    if (IsModified() && !m_bDiscardOnClose) {
         const int answer = ShowMessage(MSG_SAVE_CHANGES, 0, MB_YESNOCANCEL | MB_ICONQUESTION);
         if (answer == IDCANCEL) return false;
         if (answer == IDYES && m_pCloseHooks) {

@@ -22,6 +22,8 @@ public:
     bool OnOpenDocument(const wxString& path) override;
     // The close question (message 146) and the closing notification.
     bool OnSaveModified() override;
+    // Closing then asks nothing and saves nothing: the close on a signal.
+    void DiscardChangesOnClose() { m_bDiscardOnClose = true; }
     bool IsModified() const override;
     // The toolkit's own save paths are never used.
     bool DoSaveDocument(const wxString&) override { return false; }
@@ -51,5 +53,6 @@ private:
     CPageOrder m_pageOrder;
     CloseHooks* m_pCloseHooks = nullptr;  // not owned
     bool m_bCloseAnswered = false;        // closing went past the question (answered, or none needed)
+    bool m_bDiscardOnClose = false;       // closing answers "no" without asking
     wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorDoc);
 };

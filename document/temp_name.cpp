@@ -7,7 +7,7 @@
 #include <unistd.h>
 
 static std::string TempNameFor(const std::string& folder, int processId, unsigned n) {
-    return folder + "/" + std::to_string(processId) + "ORVELIE" + std::to_string(n);
+    return folder + "/" + std::to_string(processId) + TEMP_NAME_MARK + std::to_string(n);
 }
 
 // True when something (even a dangling link) has the name. A folder that

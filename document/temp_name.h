@@ -5,6 +5,9 @@
 
 #include <string>
 
+// The mark between the process id and the counter.
+inline constexpr const char* TEMP_NAME_MARK = "ORVELIE";
+
 // The first free name; nothing is created, so two calls in a row give the same
 // name. A dangling symbolic link counts as taken.
 std::string MakeTempName(const std::string& folder, int processId);

@@ -1,118 +1,105 @@
-// GIF pages: the first image of a GIF87a/GIF89a file, read into a 1, 4 or
-// 8-bit palette page (the transparent colour shown as white); pages written
-// with their own palette, colour pages through an exact palette when they
-// have at most 256 colours, else Leptonica's median-cut quantisation. The LZW
-// coder is our own: variable code width from the minimum size up to 12 bits.
+// GIF pages through giflib: the first image of a GIF87a/GIF89a file, read
+// into a 1, 4 or 8-bit palette page (the transparent colour shown as white,
+// interlaced rows put in their places); pages written with their own palette,
+// colour pages through an exact palette when they have at most 256 colours,
+// else Leptonica's median-cut quantisation.
 #include "kit_codec_support.h"
 #include "kit_codecs.h"
 #include "kit_pix.h"
 #include "kit_pixel_access.h"
 
+#include <gif_lib.h>
 #include <leptonica/allheaders.h>
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <unordered_map>
 
 namespace {
 
-constexpr int kMaxCodeBits = 12;
-constexpr int kTableSize = 1 << kMaxCodeBits;
+// Most pixels one byte of LZW data can give: a 3-bit code naming a string of
+// the 4096-entry table. More pixels than this cannot be in a file.
+constexpr uint64_t kMaxPixelsPerByte = 4096 * 8 / 3;
+
+struct GifCloser {
+    void operator()(GifFileType* gif) const { DGifCloseFile(gif, nullptr); }
+};
+using GifPtr = std::unique_ptr<GifFileType, GifCloser>;
+
+// giflib reads through the kit's buffered reader of the open file.
+int ReadBytes(GifFileType* gif, GifByteType* out, int size) {
+    auto* in = static_cast<KitByteReader*>(gif->UserData);
+    for (int i = 0; i < size; ++i)
+        if (!in->Byte(out[i])) return i;
+    return size;
+}
 
 struct GifImage {
     int32_t width = 0;
     int32_t height = 0;
     bool interlaced = false;
-    int minCodeSize = 0;
     int32_t bitsPerPixel = 0;  // as the page loads
     std::vector<KitRgbQuad> palette;
 };
 
-uint16_t Le16(const uint8_t* p) { return uint16_t(p[0] | p[1] << 8); }
-
-bool ReadColourTable(KitByteReader& in, int sizeField, std::vector<KitRgbQuad>& table) {
-    table.resize(size_t(2) << sizeField);
-    for (KitRgbQuad& c : table) {
-        uint8_t rgb[3];
-        if (!in.Read(rgb, 3)) return false;
-        c = KitRgbQuad{rgb[2], rgb[1], rgb[0], 0};
-    }
-    return true;
-}
-
-// Data sub-blocks (a length byte, then that many bytes; 0 ends them).
-class SubBlocks {
-public:
-    explicit SubBlocks(KitByteReader& in) : m_in(in) {}
-    bool Byte(uint8_t& value) {
-        while (m_left == 0) {
-            if (m_ended || !m_in.Byte(m_left) || m_left == 0) {
-                m_ended = true;
-                return false;
-            }
-        }
-        --m_left;
-        return m_in.Byte(value);
-    }
-    bool SkipAll() {
-        for (;;) {
-            if (!m_in.Skip(m_left) || !m_in.Byte(m_left)) return false;
-            if (m_left == 0) return true;
-        }
-    }
-
-private:
-    KitByteReader& m_in;
-    uint8_t m_left = 0;
-    bool m_ended = false;
+// An open GIF file read up to its first image's pixel data.
+struct OpenedGif {
+    KitFilePtr file;
+    uint64_t size = 0;  // bytes
+    std::optional<KitByteReader> in;
+    GifPtr gif;
+    GifImage image;
 };
 
-// Reads up to the first image's LZW data and leaves the reader there.
-int ReadToImage(KitByteReader& in, GifImage& image) {
-    uint8_t screen[13];
-    if (!in.Read(screen, sizeof screen) ||
-        (std::memcmp(screen, "GIF87a", 6) != 0 && std::memcmp(screen, "GIF89a", 6) != 0))
-        return KIT_ERR_FILE_FORMAT;
-    std::vector<KitRgbQuad> global;
-    if ((screen[10] & 0x80) && !ReadColourTable(in, screen[10] & 7, global)) return KIT_ERR_FILE_FORMAT;
-    int transparent = -1;
+std::vector<KitRgbQuad> Palette(const ColorMapObject* map) {
+    std::vector<KitRgbQuad> palette;
+    if (!map) return palette;
+    for (int i = 0; i < map->ColorCount; ++i)
+        palette.push_back(KitRgbQuad{map->Colors[i].Blue, map->Colors[i].Green, map->Colors[i].Red, 0});
+    return palette;
+}
+
+int OpenToImage(const std::string& path, OpenedGif& opened) {
+    int rc = KitOpenForRead(path, opened.file, opened.size);
+    if (rc != KIT_SUCCESS) return rc;
+    opened.in.emplace(opened.file.get());
+    int error = 0;
+    opened.gif.reset(DGifOpen(&*opened.in, ReadBytes, &error));
+    if (!opened.gif) return KIT_ERR_FILE_FORMAT;
+    GifFileType* gif = opened.gif.get();
+    int transparent = NO_TRANSPARENT_COLOR;
     for (;;) {
-        uint8_t introducer = 0;
-        if (!in.Byte(introducer)) return KIT_ERR_FILE_FORMAT;
-        if (introducer == 0x21) {
-            uint8_t label = 0, size = 0;
-            if (!in.Byte(label)) return KIT_ERR_FILE_FORMAT;
-            if (label == 0xF9) {
-                uint8_t control[5];
-                if (!in.Read(control, sizeof control) || control[0] != 4) return KIT_ERR_FILE_FORMAT;
-                transparent = (control[1] & 1) ? control[4] : -1;
-                if (!in.Byte(size) || size != 0) return KIT_ERR_FILE_FORMAT;
-            } else if (!SubBlocks(in).SkipAll()) {
-                return KIT_ERR_FILE_FORMAT;
+        GifRecordType record = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &record) != GIF_OK) return KIT_ERR_FILE_FORMAT;
+        if (record == EXTENSION_RECORD_TYPE) {
+            int code = 0;
+            GifByteType* block = nullptr;
+            if (DGifGetExtension(gif, &code, &block) != GIF_OK) return KIT_ERR_FILE_FORMAT;
+            if (code == GRAPHICS_EXT_FUNC_CODE && block) {
+                GraphicsControlBlock control;
+                if (DGifExtensionToGCB(block[0], block + 1, &control) != GIF_OK) return KIT_ERR_FILE_FORMAT;
+                transparent = control.TransparentColor;
             }
+            while (block)
+                if (DGifGetExtensionNext(gif, &block) != GIF_OK) return KIT_ERR_FILE_FORMAT;
             continue;
         }
-        if (introducer != 0x2C) return KIT_ERR_FILE_FORMAT;  // the trailer before any image, or junk
-        uint8_t descriptor[9];
-        uint8_t minCodeSize = 0;
-        if (!in.Read(descriptor, sizeof descriptor)) return KIT_ERR_FILE_FORMAT;
-        image.width = Le16(descriptor + 4);
-        image.height = Le16(descriptor + 6);
-        image.interlaced = descriptor[8] & 0x40;
-        if (!(descriptor[8] & 0x80))
-            image.palette = global;
-        else if (!ReadColourTable(in, descriptor[8] & 7, image.palette))
-            return KIT_ERR_FILE_FORMAT;
-        if (!in.Byte(minCodeSize) || minCodeSize < 1 || minCodeSize > 8) return KIT_ERR_FILE_FORMAT;
-        image.minCodeSize = minCodeSize;
+        if (record != IMAGE_DESC_RECORD_TYPE) return KIT_ERR_FILE_FORMAT;  // the trailer before any image
+        if (DGifGetImageDesc(gif) != GIF_OK) return KIT_ERR_FILE_FORMAT;
         break;
     }
+    GifImage& image = opened.image;
+    image.width = gif->Image.Width;
+    image.height = gif->Image.Height;
+    image.interlaced = gif->Image.Interlace;
+    image.palette = Palette(gif->Image.ColorMap ? gif->Image.ColorMap : gif->SColorMap);
     if (image.palette.empty()) image.palette = KitGreyPalette(8);
     const size_t colours = image.palette.size();
     image.bitsPerPixel = colours <= 2 ? 1 : colours <= 16 ? 4 : 8;
     image.palette.resize(size_t(1) << image.bitsPerPixel);
-    const int shape = KitCheckShape(image.width, image.height, image.bitsPerPixel);
-    if (shape != KIT_SUCCESS) return shape;
+    rc = KitCheckShape(image.width, image.height, image.bitsPerPixel);
+    if (rc != KIT_SUCCESS) return rc;
     if (transparent >= 0 && size_t(transparent) < image.palette.size())
         image.palette[size_t(transparent)] = KitRgbQuad{255, 255, 255, 0};
     return KIT_SUCCESS;
@@ -132,146 +119,6 @@ std::vector<int32_t> RowOrder(int32_t height, bool interlaced) {
         for (int32_t y = kStart[pass]; y < height; y += kStep[pass]) order.push_back(y);
     return order;
 }
-
-// LZW decoding straight into the page; data that ends before the last pixel
-// is a damaged file.
-int DecodePixels(KitByteReader& in, const GifImage& image, KitBitmap& page) {
-    const std::vector<int32_t> rows = RowOrder(image.height, image.interlaced);
-    const unsigned clearCode = 1u << image.minCodeSize, endCode = clearCode + 1;
-    const unsigned colours = 1u << page.bitsPerPixel;
-    std::vector<uint16_t> prefix(kTableSize);
-    std::vector<uint8_t> suffix(kTableSize), first(kTableSize), stack(kTableSize + 1);
-    for (unsigned c = 0; c < clearCode; ++c) suffix[c] = first[c] = uint8_t(c);
-    SubBlocks data(in);
-    const uint64_t total = uint64_t(image.width) * uint64_t(image.height);
-    uint64_t written = 0;
-    const auto put = [&](unsigned index) {
-        if (written >= total) return;
-        const int32_t x = int32_t(written % uint64_t(image.width));
-        const int32_t y = rows[size_t(written / uint64_t(image.width))];
-        KitSetIndex(page.Row(y), x, page.bitsPerPixel, index < colours ? index : 0);
-        ++written;
-    };
-    int codeBits = image.minCodeSize + 1;
-    unsigned next = clearCode + 2;
-    int previous = -1;
-    uint32_t bits = 0;
-    int bitCount = 0;
-    while (written < total) {
-        while (bitCount < codeBits) {
-            uint8_t byte = 0;
-            if (!data.Byte(byte)) return KIT_ERR_FILE_FORMAT;
-            bits |= uint32_t(byte) << bitCount;
-            bitCount += 8;
-        }
-        const unsigned code = bits & ((1u << codeBits) - 1);
-        bits >>= codeBits;
-        bitCount -= codeBits;
-        if (code == clearCode) {
-            codeBits = image.minCodeSize + 1;
-            next = clearCode + 2;
-            previous = -1;
-            continue;
-        }
-        if (code == endCode) break;
-        if (previous < 0) {
-            if (code >= clearCode) return KIT_ERR_FILE_FORMAT;
-            put(code);
-            previous = int(code);
-            continue;
-        }
-        if (code > next || (code == next && next >= unsigned(kTableSize))) return KIT_ERR_FILE_FORMAT;
-        // The code not yet in the table (code == next) is the previous string plus its own first byte.
-        const unsigned head = code == next ? first[unsigned(previous)] : first[code];
-        size_t depth = 0;
-        if (code == next) stack[depth++] = head;
-        for (unsigned c = code == next ? unsigned(previous) : code; ; c = prefix[c]) {
-            stack[depth++] = suffix[c];
-            if (c < clearCode) break;
-        }
-        while (depth > 0) put(stack[--depth]);
-        if (next < unsigned(kTableSize)) {
-            prefix[next] = uint16_t(previous);
-            suffix[next] = head;
-            first[next] = first[unsigned(previous)];
-            ++next;
-            if (next == (1u << codeBits) && codeBits < kMaxCodeBits) ++codeBits;
-        }
-        previous = int(code);
-    }
-    return written == total ? KIT_SUCCESS : KIT_ERR_FILE_FORMAT;
-}
-
-// LZW coding of the page's indices into GIF data sub-blocks.
-class LzwWriter {
-public:
-    LzwWriter(int minCodeSize, std::vector<uint8_t>& out)
-        : m_minCodeSize(minCodeSize), m_clear(1u << minCodeSize), m_out(out) {
-        Reset();
-        Emit(m_clear);
-    }
-    void Add(uint8_t index) {
-        if (m_prefix < 0) {
-            m_prefix = index;
-            return;
-        }
-        const uint32_t key = uint32_t(m_prefix) << 8 | index;
-        size_t slot = key % kHashSize;
-        while (m_keys[slot] >= 0 && uint32_t(m_keys[slot]) != key) slot = (slot + 1) % kHashSize;
-        if (m_keys[slot] >= 0) {
-            m_prefix = m_codes[slot];
-            return;
-        }
-        Emit(unsigned(m_prefix));
-        if (m_next < unsigned(kTableSize)) {
-            m_keys[slot] = int32_t(key);
-            m_codes[slot] = uint16_t(m_next++);
-        } else {
-            Emit(m_clear);
-            Reset();
-        }
-        m_prefix = index;
-    }
-    void Finish() {
-        if (m_prefix >= 0) Emit(unsigned(m_prefix));
-        Emit(m_clear + 1);
-        if (m_bitCount > 0) Flush(true);
-    }
-
-private:
-    // Hash of (prefix code, index) pairs, about half full at most.
-    static constexpr size_t kHashSize = 8191;
-    void Reset() {
-        m_keys.assign(kHashSize, -1);
-        m_codes.assign(kHashSize, 0);
-        m_next = m_clear + 2;
-        m_codeBits = m_minCodeSize + 1;
-    }
-    void Emit(unsigned code) {
-        // The reader widens its codes one entry later than the table grows here.
-        if (m_next > (1u << m_codeBits) && m_codeBits < kMaxCodeBits) ++m_codeBits;
-        m_bits |= uint64_t(code) << m_bitCount;
-        m_bitCount += m_codeBits;
-        Flush(false);
-    }
-    void Flush(bool all) {
-        while (m_bitCount >= 8 || (all && m_bitCount > 0)) {
-            m_out.push_back(uint8_t(m_bits));
-            m_bits >>= 8;
-            m_bitCount = m_bitCount >= 8 ? m_bitCount - 8 : 0;
-        }
-    }
-    int m_minCodeSize;
-    unsigned m_clear;
-    std::vector<uint8_t>& m_out;
-    std::vector<int32_t> m_keys;
-    std::vector<uint16_t> m_codes;
-    unsigned m_next = 0;
-    int m_codeBits = 0;
-    int m_prefix = -1;
-    uint64_t m_bits = 0;
-    int m_bitCount = 0;
-};
 
 // A colour page with at most 256 colours as an 8-bit page with exactly those;
 // false when it has more.
@@ -308,34 +155,72 @@ int QuantisedPage(const KitBitmap& bitmap, KitBitmap& indexed) {
     return KitFromPix(mapped.get(), indexed);
 }
 
+
+// giflib writes into a byte buffer, which goes to the file once complete.
+int WriteBytes(GifFileType* gif, const GifByteType* data, int size) {
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + size);
+    return size;
+}
+
+// The whole GIF of page (1, 4 or 8 bits with a palette) in bytes; false when giflib fails.
+bool EncodeGif(const KitBitmap& page, std::vector<uint8_t>& bytes) {
+    const int bits = page.bitsPerPixel;
+    std::vector<GifColorType> colours(size_t(1) << bits);
+    for (size_t i = 0; i < colours.size(); ++i) {
+        const KitRgbQuad c = i < page.palette.size() ? page.palette[i] : KitRgbQuad{};
+        colours[i] = GifColorType{c.red, c.green, c.blue};
+    }
+    std::unique_ptr<ColorMapObject, void (*)(ColorMapObject*)> map(
+        GifMakeMapObject(int(colours.size()), colours.data()), GifFreeMapObject);
+    if (!map) return false;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, WriteBytes, &error);
+    if (!gif) return false;
+    EGifSetGifVersion(gif, true);
+    bool ok = EGifPutScreenDesc(gif, page.width, page.height, bits, 0, map.get()) == GIF_OK &&
+              EGifPutImageDesc(gif, 0, 0, page.width, page.height, false, nullptr) == GIF_OK;
+    std::vector<GifPixelType> line(size_t(page.width));
+    for (int32_t y = 0; ok && y < page.height; ++y) {
+        const uint8_t* row = page.Row(y);
+        for (int32_t x = 0; x < page.width; ++x) line[size_t(x)] = GifPixelType(KitGetIndex(row, x, bits));
+        ok = EGifPutLine(gif, line.data(), page.width) == GIF_OK;
+    }
+    return EGifCloseFile(gif, &error) == GIF_OK && ok;
+}
+
 }  // namespace
 
 int KitGifInfo(const std::string& path, KitFileInfo& info) {
-    KitHeaderedFile<GifImage> opened;
-    const int rc = KitOpenAndReadHeader(path, ReadToImage, opened);
+    OpenedGif opened;
+    const int rc = OpenToImage(path, opened);
     if (rc != KIT_SUCCESS) return rc;
-    const GifImage& image = opened.header;
+    const GifImage& image = opened.image;
     KitSetSinglePageInfo(info, KIT_FMT_GIF, image.width, image.height, image.bitsPerPixel, 0, 0, opened.size);
     return KIT_SUCCESS;
 }
 
 int KitGifLoad(const std::string& path, KitBitmap& bitmap) {
-    KitHeaderedFile<GifImage> opened;
-    int rc = KitOpenAndReadHeader(path, ReadToImage, opened);
+    OpenedGif opened;
+    int rc = OpenToImage(path, opened);
     if (rc != KIT_SUCCESS) return rc;
-    const GifImage& image = opened.header;
-    const uint64_t size = opened.size;
-    KitByteReader& in = *opened.in;
-    // Each code takes at least 3 bits and gives at most one table string
-    // (4096 pixels): more pixels than that cannot be in the file.
+    const GifImage& image = opened.image;
+    // A header that claims more pixels than the rest of the file can hold is
+    // refused before the page is allocated.
     const uint64_t pixels = uint64_t(image.width) * uint64_t(image.height);
-    if ((size - in.Position()) * 8 / 3 * kTableSize < pixels) return KIT_ERR_FILE_FORMAT;
+    if ((opened.size - opened.in->Position()) * kMaxPixelsPerByte < pixels) return KIT_ERR_FILE_FORMAT;
     KitBitmap page;
     rc = KitAllocBitmap(page, image.width, image.height, image.bitsPerPixel, true);
     if (rc != KIT_SUCCESS) return rc;
     page.palette = image.palette;
-    rc = DecodePixels(in, image, page);
-    if (rc != KIT_SUCCESS) return rc;
+    const unsigned colours = 1u << page.bitsPerPixel;
+    std::vector<GifPixelType> line(size_t(image.width));
+    for (const int32_t y : RowOrder(image.height, image.interlaced)) {
+        if (DGifGetLine(opened.gif.get(), line.data(), image.width) != GIF_OK) return KIT_ERR_FILE_FORMAT;
+        uint8_t* row = page.Row(y);
+        for (int32_t x = 0; x < image.width; ++x)
+            KitSetIndex(row, x, page.bitsPerPixel, line[size_t(x)] < colours ? line[size_t(x)] : 0);
+    }
     bitmap = std::move(page);
     return KIT_SUCCESS;
 }
@@ -348,45 +233,8 @@ int KitGifSave(const std::string& path, const KitBitmap& bitmap) {
         const int rc = QuantisedPage(bitmap, quantised);
         if (rc != KIT_SUCCESS) return rc;
     }
-    const KitBitmap& page = bitmap.bitsPerPixel > 8 ? quantised : bitmap;
-    const int bits = page.bitsPerPixel;
-    const int minCodeSize = std::max(2, bits);
-
     std::vector<uint8_t> bytes;
-    const auto put16 = [&](uint32_t v) { bytes.push_back(uint8_t(v)); bytes.push_back(uint8_t(v >> 8)); };
-    bytes.insert(bytes.end(), {'G', 'I', 'F', '8', '9', 'a'});
-    put16(uint32_t(page.width));
-    put16(uint32_t(page.height));
-    bytes.push_back(uint8_t(0x80 | (bits - 1) << 4 | (bits - 1)));  // global table of 2^bits colours
-    bytes.push_back(0);
-    bytes.push_back(0);
-    for (size_t i = 0; i < (size_t(1) << bits); ++i) {
-        const KitRgbQuad c = i < page.palette.size() ? page.palette[i] : KitRgbQuad{};
-        bytes.insert(bytes.end(), {c.red, c.green, c.blue});
-    }
-    bytes.push_back(0x2C);
-    put16(0);
-    put16(0);
-    put16(uint32_t(page.width));
-    put16(uint32_t(page.height));
-    bytes.push_back(0);
-    bytes.push_back(uint8_t(minCodeSize));
-
-    std::vector<uint8_t> codes;
-    LzwWriter lzw(minCodeSize, codes);
-    for (int32_t y = 0; y < page.height; ++y) {
-        const uint8_t* row = page.Row(y);
-        for (int32_t x = 0; x < page.width; ++x) lzw.Add(uint8_t(KitGetIndex(row, x, bits)));
-    }
-    lzw.Finish();
-    for (size_t at = 0; at < codes.size(); at += 255) {
-        const size_t n = std::min<size_t>(255, codes.size() - at);
-        bytes.push_back(uint8_t(n));
-        bytes.insert(bytes.end(), codes.begin() + std::ptrdiff_t(at), codes.begin() + std::ptrdiff_t(at + n));
-    }
-    bytes.push_back(0);
-    bytes.push_back(0x3B);
-
+    if (!EncodeGif(bitmap.bitsPerPixel > 8 ? quantised : bitmap, bytes)) return KIT_ERR_WRITE;
     KitOutputFile out;
     const int rc = out.Open(path);
     if (rc != KIT_SUCCESS) return rc;

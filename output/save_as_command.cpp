@@ -1,7 +1,9 @@
 // Save As: the wait for the working copy, the working file in display order,
-// the settings read and the hand-over to the suite.
+// the settings read and the hand-over to the suite, or on its own the file
+// the user chooses, written atomically.
 #include "save_as_command.h"
 
+#include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "page_order.h"
@@ -13,12 +15,21 @@
 
 #include <wx/app.h>
 #include <wx/evtloop.h>
+#include <wx/log.h>
 #include <wx/utils.h>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
 // Copy-data kind of the hand-over.
 constexpr uint32_t kSuiteSaveAs = 2;
+// What Save As writes on its own: the working file, a TIFF.
+constexpr const char* kTiffExtension = ".tif";
+constexpr const char* kTiffWildcard = "TIFF (*.tif;*.tiff)|*.tif;*.tiff";
 // While Save As waits for the working copy, the loop looks at it this often.
 constexpr int kWorkCopyPollMs = 100;
 
@@ -32,9 +43,41 @@ void CSaveAsCommand::CheckSettings() {
     }
 }
 
+bool CSaveAsCommand::AskTarget(const std::string& documentPath, std::string& target) {
+    const std::string folder = FolderOf(documentPath);
+    std::string name = documentPath.substr(documentPath.find_last_of('/') + 1);
+    // The edited document is a TIFF whatever it was opened from.
+    const size_t dot = name.find_last_of('.');
+    name = (dot == std::string::npos ? name : name.substr(0, dot)) + kTiffExtension;
+    if (!AskSaveFileName(CAPTION_SAVE_AS_FILE, folder, name, kTiffWildcard, target)) return false;
+    const size_t slash = target.find_last_of('/');
+    if (target.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) target += kTiffExtension;
+    return true;
+}
+
+void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string& target) {
+    struct stat st;
+    const bool isNew = stat(target.c_str(), &st) != 0;
+    if (ReplaceFileAtomically(workPath, target, ReplaceMode::CopyBytes, int(getpid()))) {
+        // A new file gets the permissions any new file of the user's gets.
+        if (isNew) {
+            const mode_t mask = umask(0);
+            umask(mask);
+            chmod(target.c_str(), 0666 & ~mask);
+        }
+        wxLogMessage("Save As: wrote %s", wxString::FromUTF8(target));
+        return;
+    }
+    wxLogError("Save As: writing %s failed (%s)", wxString::FromUTF8(target), wxString::FromUTF8(std::strerror(errno)));
+    ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
+}
+
 void CSaveAsCommand::Run() {
     CPageStore* store = m_host.GetPageStore();
     if (!store) return;
+    // On its own the editor asks for the file first: a cancel changes nothing.
+    std::string target;
+    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
     wxBusyCursor wait;
     // Until the background copy is there the working path names the document
     // file itself, which Save As must never rewrite: wait for the copy, with
@@ -69,17 +112,31 @@ void CSaveAsCommand::Run() {
     const std::string documentPath = store->GetOriginalPath();
     const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
-    store->SaveCopyAs(workPath, 0);
+    const int written = store->SaveCopyAs(workPath, 0);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     m_host.ClearHistory();
+    if (IsStandaloneMode()) {
+        WriteTarget(workPath, target);
+        return;
+    }
 
     const std::string baseName = DocumentBaseName(documentPath, true);
     CheckSettings();
-    if (!FindSuiteWindow()) return;
+    if (!FindSuiteWindow()) {
+        wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
+        return;
+    }
     std::vector<uint8_t> block;
     if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
         // A cut path would hand the suite a file that does not exist.
+        wxLogError("Save As: the path %s is too long to hand over", wxString::FromUTF8(workPath));
         ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
         return;
     }
-    SendCopyData(kSuiteSaveAs, block, nullptr);
+    const SuiteResult sent = SendCopyData(kSuiteSaveAs, block, nullptr);
+    if (sent == SuiteResult::Ok)
+        wxLogMessage("Save As: handed %s over to the suite as %s", wxString::FromUTF8(workPath),
+                     wxString::FromUTF8(baseName));
+    else
+        wxLogError("Save As: handing %s over failed (%s)", wxString::FromUTF8(workPath), SuiteResultName(sent));
 }

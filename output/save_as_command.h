@@ -2,8 +2,11 @@
 // to the suite as a 520-byte copy-data block (dwData 2): the pages rewritten in
 // display order, paste windows and strokes burnt in, the history cleared. It
 // waits for the working copy first, as until then the working path names the
-// document file itself.
+// document file itself. Started on its own, the editor instead writes the
+// edited working copy to a file the user chooses in the desktop's save dialog.
 #pragma once
+
+#include <string>
 
 class ISaveHost;
 
@@ -18,5 +21,10 @@ public:
 private:
     // Shows the message of a setting that could not be read; the hand-over goes on.
     void CheckSettings();
+    // On its own: the file to write, asked with the desktop's save dialog
+    // (".tif" added to a name without an extension); false when cancelled.
+    bool AskTarget(const std::string& documentPath, std::string& target);
+    // Writes the rewritten working file over target atomically, as Save does.
+    void WriteTarget(const std::string& workPath, const std::string& target);
     ISaveHost& m_host;
 };

@@ -10,6 +10,7 @@
 #include "save_host.h"
 #include "saved_order.h"
 
+#include <wx/log.h>
 #include <wx/utils.h>
 
 bool CSaveCommand::CanRun() const {
@@ -32,6 +33,10 @@ void CSaveCommand::Run() {
         const bool orderChanged = pageOrder.IsChanged();
         const int current = store->GetCurPage();
         result = store->SaveToOriginal(true, orderChanged, order);
+        if (result == 0)
+            wxLogMessage("saved %s", wxString::FromUTF8(store->GetOriginalPath()));
+        else
+            wxLogError("saving %s failed (result %d)", wxString::FromUTF8(store->GetOriginalPath()), result);
         if (orderChanged) ReselectAfterReorder(*store, order, current);
         pageOrder.MakePlain();
         try {

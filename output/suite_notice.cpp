@@ -8,6 +8,8 @@
 #include "suite_texts.h"
 #include "suite_window.h"
 
+#include <wx/log.h>
+
 namespace {
 
 constexpr uint32_t kSuiteClosingNotice = 1;
@@ -15,13 +17,22 @@ constexpr uint32_t kSuiteClosingNotice = 1;
 }  // namespace
 
 void CSuiteNotice::NotifySuiteFiles(const std::vector<std::string>& paths) {
+    // On its own the editor has no suite to tell.
+    if (IsStandaloneMode()) return;
     const bool suiteFound = FindSuiteWindow();
     const int docNumber = m_host.GetDocNumber();
     if (docNumber == DOC_NUMBER_NO_SAVE) return;
     std::vector<uint8_t> data;
-    if (suiteFound && MakeCopyDataText(ClosingNotificationText(docNumber, m_host.GetFilePath(), paths), data) &&
-        SendCopyData(kSuiteClosingNotice, data, nullptr) == SuiteResult::Ok)
+    const SuiteResult sent =
+        !suiteFound ? SuiteResult::NotFound
+        : MakeCopyDataText(ClosingNotificationText(docNumber, m_host.GetFilePath(), paths), data)
+            ? SendCopyData(kSuiteClosingNotice, data, nullptr)
+            : SuiteResult::TooLarge;
+    if (sent == SuiteResult::Ok) {
+        wxLogMessage("closing notice for document number %d sent to the suite", docNumber);
         return;
+    }
     // The suite was not there, or it went away before it took the message.
+    wxLogError("closing notice for document number %d not sent (%s)", docNumber, SuiteResultName(sent));
     ShowMessage(MSG_NO_SUITE, 0, MB_OK | MB_ICONHAND);
 }

@@ -2,6 +2,7 @@
 // on first use, for the book last asked for, destroyed when the toolkit ends.
 #include "help.h"
 
+#include "program_paths.h"
 #include "string_table.h"
 
 #include <wx/filename.h>
@@ -87,8 +88,8 @@ CHelpController* ControllerFor(const std::string& bookPath) {
 
 }  // namespace
 
-std::string HelpBookPath(const std::string& programFolder) {
-    return programFolder + "/" + LoadStringText(HELP_BOOK_STRING);
+std::string HelpBookPath(const std::string& dataFolder) {
+    return dataFolder + "/" + LoadStringText(HELP_BOOK_STRING);
 }
 
 int ShowHelpTopicInBook(const std::string& bookPath, int topic) {
@@ -101,7 +102,7 @@ int ShowHelpTopicInBook(const std::string& bookPath, int topic) {
 }
 
 int ShowHelpTopic(int topic) {
-    const std::string folder = ProgramFolder();
+    const std::string folder = ProgramDataFolder();
     return folder.empty() ? 0 : ShowHelpTopicInBook(HelpBookPath(folder), topic);
 }
 

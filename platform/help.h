@@ -1,5 +1,5 @@
 // Context help: the help book whose file name is string 190, in the program's
-// folder, shown in the toolkit's HTML help viewer. Topic 0 opens the book's
+// data folder, shown in the toolkit's HTML help viewer. Topic 0 opens the book's
 // default page; the dialogs' topics (1034 to 1040) open their pages through
 // the ids of the book's contents file.
 #pragma once
@@ -23,8 +23,8 @@ inline constexpr int HELP_TOPIC_SHARPNESS = 1040;
 int ShowHelpTopic(int topic);
 // The same with the book at bookPath (UTF-8).
 int ShowHelpTopicInBook(const std::string& bookPath, int topic);
-// <programFolder>/<string 190>.
-std::string HelpBookPath(const std::string& programFolder);
+// <dataFolder>/<string 190>.
+std::string HelpBookPath(const std::string& dataFolder);
 
 // The viewer's controller once a topic was shown, else null; it lives until
 // the toolkit shuts down.

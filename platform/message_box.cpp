@@ -5,9 +5,12 @@
 
 #include <wx/app.h>
 #include <wx/dialog.h>
+#include <wx/filedlg.h>
+#include <wx/log.h>
 #include <wx/msgdlg.h>
 
 #include <cstdio>
+#include <dlfcn.h>
 
 namespace {
 
@@ -50,8 +53,16 @@ long WxStyle(unsigned flags) {
     return style;
 }
 
+bool g_bUnattended = false;
+FileNameScript* g_fileNameScript = nullptr;
+wxMessageDialog* g_pOpenBox = nullptr;  // the box on screen now
+
 int ShowRecorded(ShownMessage message) {
     if (g_messageScript) return g_messageScript->Answer(std::move(message));
+    if (g_bUnattended) {
+        wxLogWarning("%s: %s", wxString::FromUTF8(message.caption), wxString::FromUTF8(message.text));
+        return DefaultAnswer(message.flags);
+    }
     if (!wxTheApp) {
         // A program without a user interface cannot ask; it reports the
         // message and takes the answer Enter would give.
@@ -60,12 +71,29 @@ int ShowRecorded(ShownMessage message) {
     }
     wxMessageDialog box(wxTheApp->GetTopWindow(), wxString::FromUTF8(message.text),
                         wxString::FromUTF8(message.caption), WxStyle(message.flags));
-    return FromWxId(box.ShowModal());
+    wxMessageDialog* const outer = g_pOpenBox;
+    g_pOpenBox = &box;
+    const int answer = FromWxId(box.ShowModal());
+    g_pOpenBox = outer;
+    return answer;
 }
 
 }  // namespace
 
 void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
+
+void SetMessagesUnattended(bool unattended) { g_bUnattended = unattended; }
+
+void DismissOpenMessage() {
+    // The native box runs GTK's own dialog loop, which ends on a response;
+    // GTK is the toolkit's, already loaded, so its entry is looked up there.
+    using ResponseFn = void (*)(void* dialog, int response);
+    constexpr int kGtkResponseCancel = -6;
+    static const auto respond = reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
+    if (g_pOpenBox && g_pOpenBox->GetHandle() && respond) respond(g_pOpenBox->GetHandle(), kGtkResponseCancel);
+}
+
+bool IsMessageOpen() { return g_pOpenBox != nullptr; }
 
 const std::string& ApplicationTitle() { return TitleStorage(); }
 
@@ -147,4 +175,29 @@ int DialogScript::Run(wxDialog& dialog) {
     dialog.DeletePendingEvents();  // a step queued after the dialog ended must not outlive it
     m_shown.push_back({dialog.GetTitle().utf8_string(), result});
     return result;
+}
+
+bool AskSaveFileName(int titleId, const std::string& folder, const std::string& name, const std::string& wildcard,
+                     std::string& chosen) {
+    if (g_fileNameScript) return g_fileNameScript->Answer({titleId, folder, name}, chosen);
+    if (g_bUnattended || !wxTheApp) return false;
+    wxFileDialog dialog(wxTheApp->GetTopWindow(), wxString::FromUTF8(LoadStringText(titleId)), wxString::FromUTF8(folder),
+                        wxString::FromUTF8(name), wxString::FromUTF8(wildcard), wxFD_SAVE | wxFD_OVERWRITE_PROMPT);
+    if (dialog.ShowModal() != wxID_OK) return false;
+    chosen = dialog.GetPath().utf8_string();
+    return !chosen.empty();
+}
+
+FileNameScript::FileNameScript() : m_previous(g_fileNameScript) { g_fileNameScript = this; }
+
+FileNameScript::~FileNameScript() { g_fileNameScript = m_previous; }
+
+bool FileNameScript::Answer(AskedFileName asked, std::string& chosen) {
+    m_asked.push_back(std::move(asked));
+    if (m_next >= m_answers.size() || m_answers[m_next].empty()) {
+        ++m_next;
+        return false;
+    }
+    chosen = m_answers[m_next++];
+    return true;
 }

@@ -40,6 +40,21 @@ int ShowMessageWith(int textId, int captionId, unsigned flags, const std::vector
 // The same with texts that are already made; an empty caption is the application's title.
 int ShowMessageText(const std::string& text, const std::string& caption, unsigned flags);
 
+// The desktop's save dialog, asking for a file to write to: proposed in folder
+// under name, with the files matching wildcard ("TIFF|*.tif;*.tiff") shown,
+// title being a string id. False when cancelled; chosen is then untouched.
+bool AskSaveFileName(int titleId, const std::string& folder, const std::string& name, const std::string& wildcard,
+                     std::string& chosen);
+
+// While set, a message is not shown: it goes to the log and takes the answer
+// Enter would give. The editor sets it when it closes on a signal, with nobody
+// there to answer.
+void SetMessagesUnattended(bool unattended);
+// Ends the message box shown now, if any, with the answer Cancel (IDCANCEL).
+void DismissOpenMessage();
+// Whether a message box is on screen now.
+bool IsMessageOpen();
+
 // The application's title, the caption of messages that name none.
 void SetApplicationTitle(const std::string& title);
 const std::string& ApplicationTitle();
@@ -89,6 +104,31 @@ int RunModalDialog(wxDialog& dialog);
 struct ShownDialog {
     std::string title;
     int result = 0;
+};
+
+// Answers of the save dialog for a test: each queued path is chosen in turn
+// (an empty one cancels; without any left the dialog is cancelled), and what
+// was proposed is recorded.
+struct AskedFileName {
+    int titleId;
+    std::string folder, name;
+};
+class FileNameScript {
+public:
+    FileNameScript();
+    ~FileNameScript();
+    FileNameScript(const FileNameScript&) = delete;
+    FileNameScript& operator=(const FileNameScript&) = delete;
+    void QueueAnswer(std::string path) { m_answers.push_back(std::move(path)); }
+    const std::vector<AskedFileName>& Asked() const { return m_asked; }
+    // The next answer; false for a cancel.
+    bool Answer(AskedFileName asked, std::string& chosen);
+
+private:
+    FileNameScript* m_previous;
+    std::vector<std::string> m_answers;
+    size_t m_next = 0;
+    std::vector<AskedFileName> m_asked;
 };
 
 // While one exists, each modal dialog still opens for real (so its data

@@ -1,13 +1,11 @@
-// PDF plug-in loader: dlopen of an absolute path in the program's folder, the
+// PDF plug-in loader: dlopen of an absolute path in the program's library folder, the
 // argument built as UTF-16 "source?target?", dlclose right after the call.
 #include "mf_pdfplugin.h"
 
 #include "mflib_pdfplugin.h"
 
 #include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <memory>
 
 namespace {
@@ -42,24 +40,32 @@ struct LibraryCloser {
     void operator()(void* handle) const { dlclose(handle); }
 };
 
+using LibraryHandle = std::unique_ptr<void, LibraryCloser>;
+
+// The plug-in of folder (an absolute path only); null when it does not load.
+LibraryHandle OpenPlugin(const std::string& folder) {
+    if (folder.empty() || folder[0] != '/') return nullptr;
+    return LibraryHandle(dlopen((folder + "/" + MF_PDF_PLUGIN_FILE).c_str(), RTLD_NOW | RTLD_LOCAL));
+}
+
+ConvertToPDF1Fn ConvertEntry(const LibraryHandle& library) {
+    return reinterpret_cast<ConvertToPDF1Fn>(dlsym(library.get(), "ConvertToPDF1"));
+}
+
 }  // namespace
 
-std::string MfProgramFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    const std::string exe(buf, size_t(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
+std::string MfPluginFolder() { return ProgramLibraryFolder(); }
+
+bool MfProbePdfPlugin(const std::string& folder) {
+    const LibraryHandle library = OpenPlugin(folder);
+    return library && ConvertEntry(library);
 }
 
 bool MfRunPdfPlugin(const std::string& folder, const std::string& sourcePath, const std::string& targetPath,
                     int& result) {
-    if (folder.empty() || folder[0] != '/') return false;
-    std::unique_ptr<void, LibraryCloser> library(
-        dlopen((folder + "/" + MF_PDF_PLUGIN_FILE).c_str(), RTLD_NOW | RTLD_LOCAL));
+    const LibraryHandle library = OpenPlugin(folder);
     if (!library) return false;
-    auto convert = reinterpret_cast<ConvertToPDF1Fn>(dlsym(library.get(), "ConvertToPDF1"));
+    const ConvertToPDF1Fn convert = ConvertEntry(library);
     if (!convert) {
         result = MF_PDF_ENTRY_MISSING;
         return true;

@@ -1,12 +1,12 @@
 // Loader of the PDF plug-in: the shared library is opened from one given
-// folder only (the program's own, never a search path), asked to convert a
+// folder only (the program's library folder, never a search path), asked to convert a
 // file with ConvertToPDF1 and unloaded again.
 #pragma once
 
+#include "program_paths.h"
+
 #include <string>
 
-// File name of the plug-in in the program's folder.
-inline constexpr const char* MF_PDF_PLUGIN_FILE = "libpdfplugin.so";
 // Result when the plug-in loads but has no ConvertToPDF1.
 inline constexpr int MF_PDF_ENTRY_MISSING = -1;
 // Result, without loading anything, for paths that cannot be handed over
@@ -14,8 +14,10 @@ inline constexpr int MF_PDF_ENTRY_MISSING = -1;
 // code for a malformed call.
 inline constexpr int MF_PDF_PATHS_NOT_PASSABLE = 1003;
 
-// Folder of the running program (of /proc/self/exe), empty when unknown.
-std::string MfProgramFolder();
+// The folder the running program loads the plug-in from (its library folder).
+std::string MfPluginFolder();
+// True when folder's plug-in loads and has ConvertToPDF1; nothing is converted.
+bool MfProbePdfPlugin(const std::string& folder);
 
 // Converts sourcePath into the PDF targetPath (both UTF-8) with the plug-in
 // of folder. False when the plug-in does not load (nothing to report);

@@ -1,188 +1,77 @@
-// Print document: a small PDF writer (one Flate-compressed image per page,
-// palette pages as indexed images, deeper pages as RGB) streaming through a
-// buffered sink, with the cross-reference table written at the end.
+// Print document through cairo's PDF surface, as GTK's own printing makes
+// them: each page an image placed by the frame, streamed to the sink as cairo
+// writes. cairo chooses the image's form (1-bit, grey or colour, Flate
+// compressed) from its pixels, so a bilevel page stays small.
 #include "print_document.h"
 
 #include "kit_pixel_access.h"
 
-#include <zlib.h>
+#include <cairo-pdf.h>
+#include <cairo.h>
 
-#include <algorithm>
-#include <charconv>
+#include <cstring>
 #include <memory>
-#include <string>
-#include <string_view>
-#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr size_t kSinkChunkBytes = 1 << 16;
+struct SurfaceCloser {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+};
+struct ContextCloser {
+    void operator()(cairo_t* cr) const { cairo_destroy(cr); }
+};
+using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceCloser>;
+using ContextPtr = std::unique_ptr<cairo_t, ContextCloser>;
 
-// Numbers in the document never depend on the process's locale.
-std::string Num(double value) {
-    char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 4);
-    return std::string(buf, r.ptr);
+// What cairo's stream writes to: the sink, until it refuses.
+struct SinkState {
+    const CPrintSink& sink;
+    bool refused = false;
+};
+
+cairo_status_t WriteToSink(void* closure, const unsigned char* data, unsigned int length) {
+    auto* state = static_cast<SinkState*>(closure);
+    if (!state->refused && !state->sink(data, length)) state->refused = true;
+    return state->refused ? CAIRO_STATUS_WRITE_ERROR : CAIRO_STATUS_SUCCESS;
 }
 
-class PdfOutput {
-public:
-    explicit PdfOutput(const CPrintSink& sink) : m_sink(sink) { m_buffer.reserve(kSinkChunkBytes); }
-
-    void Put(std::string_view text) { PutBytes(reinterpret_cast<const uint8_t*>(text.data()), text.size()); }
-    void PutBytes(const uint8_t* data, size_t size) {
-        m_offset += size;
-        m_buffer.insert(m_buffer.end(), data, data + size);
-        if (m_buffer.size() >= kSinkChunkBytes) Flush();
-    }
-    bool Flush() {
-        if (m_ok && !m_buffer.empty()) m_ok = m_sink(m_buffer.data(), m_buffer.size());
-        m_buffer.clear();
-        return m_ok;
-    }
-    bool Ok() const { return m_ok; }
-    uint64_t Offset() const { return m_offset; }
-
-private:
-    const CPrintSink& m_sink;
-    std::vector<uint8_t> m_buffer;
-    uint64_t m_offset = 0;
-    bool m_ok = true;
-};
-
-class PdfDocument {
-public:
-    explicit PdfDocument(const CPrintSink& sink) : m_out(sink) {
-        m_out.Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
-        m_offsets.resize(2);  // 1 catalogue, 2 page tree: written at the end
-    }
-
-    // One page; size empty: a blank page. False once anything failed.
-    bool AddPage(const KitBitmap* image, const CPrintSize& size, const CPrintPageFrame& frame);
-    bool Finish();
-
-private:
-    int Reserve() { m_offsets.push_back(0); return int(m_offsets.size()); }
-    void Begin(int object) {
-        m_offsets[size_t(object) - 1] = m_out.Offset();
-        m_out.Put(std::to_string(object) + " 0 obj\n");
-    }
-    void End() { m_out.Put("endobj\n"); }
-    bool WriteImage(int object, int lengthObject, const KitBitmap& image);
-
-    PdfOutput m_out;
-    std::vector<uint64_t> m_offsets;  // by object number - 1
-    std::vector<int> m_pages;
-    bool m_ok = true;
-};
-
-bool PdfDocument::WriteImage(int object, int lengthObject, const KitBitmap& image) {
-    const bool indexed = image.bitsPerPixel <= 8 && !image.palette.empty() && image.palette.size() <= 256;
-    std::string header = "<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) +
-                         " /Height " + std::to_string(image.height);
-    if (indexed) {
-        static const char kHex[] = "0123456789abcdef";
-        std::string lookup;
-        for (const KitRgbQuad& c : image.palette)
-            for (uint8_t v : {c.red, c.green, c.blue}) { lookup += kHex[v >> 4]; lookup += kHex[v & 15]; }
-        header += " /ColorSpace [/Indexed /DeviceRGB " + std::to_string(image.palette.size() - 1) + " <" + lookup +
-                  ">] /BitsPerComponent " + std::to_string(image.bitsPerPixel);
-    } else {
-        header += " /ColorSpace /DeviceRGB /BitsPerComponent 8";
-    }
-    header += " /Filter /FlateDecode /Length " + std::to_string(lengthObject) + " 0 R >>\nstream\n";
-    Begin(object);
-    m_out.Put(header);
-
-    z_stream z{};
-    if (deflateInit(&z, Z_BEST_SPEED) != Z_OK) return false;
-    const std::unique_ptr<z_stream, int (*)(z_stream*)> guard(&z, deflateEnd);
-    const size_t rowBytes = indexed ? (size_t(image.width) * size_t(image.bitsPerPixel) + 7) / 8 : size_t(image.width) * 3;
-    std::vector<uint8_t> row(rowBytes), packed(deflateBound(&z, uLong(rowBytes)) + 64);
-    const uint64_t start = m_out.Offset();
-    for (int32_t y = 0; y <= image.height; ++y) {
-        const bool last = y == image.height;
-        if (!last) {
-            if (indexed) {
-                const uint8_t* src = image.Row(y);
-                row.assign(src, src + rowBytes);
-            } else {
-                KitRowToBgr(image, y, row.data());
-                for (size_t i = 0; i < rowBytes; i += 3) std::swap(row[i], row[i + 2]);
-            }
+// The page's pixels as an opaque cairo image (native-endian 0x00RRGGBB words).
+SurfacePtr ImageOf(const KitBitmap& page) {
+    SurfacePtr image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, page.width, page.height));
+    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(image.get());
+    unsigned char* data = cairo_image_surface_get_data(image.get());
+    const int stride = cairo_image_surface_get_stride(image.get());
+    std::vector<uint8_t> bgr(size_t(page.width) * 3);
+    for (int32_t y = 0; y < page.height; ++y) {
+        KitRowToBgr(page, y, bgr.data());
+        auto* out = reinterpret_cast<uint32_t*>(data + size_t(y) * size_t(stride));
+        for (int32_t x = 0; x < page.width; ++x) {
+            const uint8_t* p = &bgr[size_t(x) * 3];
+            out[x] = uint32_t(p[2]) << 16 | uint32_t(p[1]) << 8 | p[0];
         }
-        z.next_in = row.data();
-        z.avail_in = last ? 0 : uInt(rowBytes);
-        int rc;
-        do {
-            z.next_out = packed.data();
-            z.avail_out = uInt(packed.size());
-            rc = deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
-            if (rc == Z_STREAM_ERROR) return false;
-            m_out.PutBytes(packed.data(), packed.size() - z.avail_out);
-        } while (z.avail_out == 0 || (last && rc != Z_STREAM_END));
-        if (!m_out.Ok()) return false;
     }
-    const uint64_t length = m_out.Offset() - start;
-    m_out.Put("\nendstream\n");
-    End();
-    Begin(lengthObject);
-    m_out.Put(std::to_string(length) + "\n");
-    End();
-    return m_out.Ok();
+    cairo_surface_mark_dirty(image.get());
+    return image;
 }
 
-bool PdfDocument::AddPage(const KitBitmap* image, const CPrintSize& size, const CPrintPageFrame& frame) {
-    if (!m_ok) return false;
-    const bool drawn = image && !size.IsEmpty();
-    const int imageObject = drawn ? Reserve() : 0;
-    const int lengthObject = drawn ? Reserve() : 0;
-    const int contentObject = Reserve();
-    const int pageObject = Reserve();
-    if (drawn && !WriteImage(imageObject, lengthObject, *image)) return m_ok = false;
-
-    std::string content;
-    if (drawn) {
-        // Printer pixels to points; PDF's y axis runs up from the paper's bottom.
-        const double w = size.width * 72.0 / frame.resolutionDpi;
-        const double h = size.height * 72.0 / frame.resolutionDpi;
-        const double x = frame.printableLeftPt;
-        const double y = frame.paperHeightPt - frame.printableTopPt - h;
-        content = "q " + Num(w) + " 0 0 " + Num(h) + " " + Num(x) + " " + Num(y) + " cm /Im0 Do Q\n";
-    }
-    Begin(contentObject);
-    m_out.Put("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream\n");
-    End();
-    Begin(pageObject);
-    m_out.Put("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + Num(frame.paperWidthPt) + " " +
-              Num(frame.paperHeightPt) + "] /Resources << " +
-              (drawn ? "/XObject << /Im0 " + std::to_string(imageObject) + " 0 R >> " : std::string()) +
-              ">> /Contents " + std::to_string(contentObject) + " 0 R >>\n");
-    End();
-    m_pages.push_back(pageObject);
-    return m_ok = m_out.Ok();
-}
-
-bool PdfDocument::Finish() {
-    if (!m_ok) return false;
-    std::string kids;
-    for (int page : m_pages) kids += std::to_string(page) + " 0 R ";
-    Begin(2);
-    m_out.Put("<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(m_pages.size()) + " >>\n");
-    End();
-    Begin(1);
-    m_out.Put("<< /Type /Catalog /Pages 2 0 R >>\n");
-    End();
-    const uint64_t xref = m_out.Offset();
-    m_out.Put("xref\n0 " + std::to_string(m_offsets.size() + 1) + "\n0000000000 65535 f \n");
-    for (uint64_t offset : m_offsets) {
-        std::string entry = std::to_string(offset);
-        m_out.Put(std::string(10 - std::min<size_t>(entry.size(), 10), '0') + entry + " 00000 n \n");
-    }
-    m_out.Put("trailer\n<< /Size " + std::to_string(m_offsets.size() + 1) + " /Root 1 0 R >>\nstartxref\n" +
-              std::to_string(xref) + "\n%%EOF\n");
-    return m_out.Flush();
+// Draws page at the printable area's top-left corner, size printer pixels
+// across at the frame's resolution: its physical size on the paper.
+bool DrawPage(cairo_t* cr, const KitBitmap& page, const CPrintSize& size, const CPrintPageFrame& frame) {
+    const SurfacePtr image = ImageOf(page);
+    if (!image) return false;
+    const double widthPt = size.width * 72.0 / frame.resolutionDpi;
+    const double heightPt = size.height * 72.0 / frame.resolutionDpi;
+    cairo_save(cr);
+    cairo_translate(cr, frame.printableLeftPt, frame.printableTopPt);
+    cairo_scale(cr, widthPt / page.width, heightPt / page.height);
+    cairo_set_source_surface(cr, image.get(), 0, 0);
+    // The printer scales; pixels are never blended with their neighbours here.
+    cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+    cairo_paint(cr);
+    cairo_restore(cr);
+    return cairo_status(cr) == CAIRO_STATUS_SUCCESS;
 }
 
 }  // namespace
@@ -192,12 +81,20 @@ int WritePrintDocument(const CPrintBitmapSource& pages, const CPrintPageFrame& f
     if (frame.paperWidthPt <= 0 || frame.paperHeightPt <= 0 || frame.resolutionDpi <= 0 ||
         frame.printableWidth <= 0 || frame.printableHeight <= 0)
         return PRINT_BAD_SETTINGS;
-    PdfDocument document(sink);
+    SinkState state{sink};
+    SurfacePtr pdf(cairo_pdf_surface_create_for_stream(WriteToSink, &state, frame.paperWidthPt, frame.paperHeightPt));
+    if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) return PRINT_WRITE_FAILED;
+    cairo_pdf_surface_restrict_to_version(pdf.get(), CAIRO_PDF_VERSION_1_4);
+    ContextPtr cr(cairo_create(pdf.get()));
     for (int i = 0; i < pages.count; ++i) {
-        // One page in memory at a time: the copy goes as soon as it is written.
+        // One page in memory at a time: the copy goes as soon as it is drawn.
         const CPrintPage page = pages.getPage(i, frame);
         if (!page.bitmap) return PRINT_PAGE_UNREADABLE;
-        if (!document.AddPage(page.bitmap.get(), page.size, frame)) return PRINT_WRITE_FAILED;
+        if (!page.size.IsEmpty() && !DrawPage(cr.get(), *page.bitmap, page.size, frame)) return PRINT_WRITE_FAILED;
+        cairo_show_page(cr.get());
+        if (state.refused) return PRINT_WRITE_FAILED;
     }
-    return document.Finish() ? PRINT_OK : PRINT_WRITE_FAILED;
+    cr.reset();
+    cairo_surface_finish(pdf.get());
+    return !state.refused && cairo_surface_status(pdf.get()) == CAIRO_STATUS_SUCCESS ? PRINT_OK : PRINT_WRITE_FAILED;
 }

@@ -84,11 +84,11 @@ const std::vector<CommandName>& CommandNames() {
 }
 #undef NAMED
 
-bool LoadResourceLayouts(const std::string& programFolder) {
+bool LoadResourceLayouts(const std::string& dataFolder) {
     BundleState& bundle = Bundle();
     if (bundle.loaded) return true;
-    if (programFolder.empty()) return false;
-    const std::string folder = programFolder + "/" + RESOURCE_BUNDLE_FOLDER;
+    if (dataFolder.empty()) return false;
+    const std::string folder = dataFolder + "/" + RESOURCE_BUNDLE_FOLDER;
     const wxString file = wxString::FromUTF8(folder + "/" + RESOURCE_LAYOUT_FILE);
     if (!wxFileName::FileExists(file)) return false;
     EnsureImageHandlers();

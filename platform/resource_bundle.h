@@ -18,10 +18,10 @@ class wxWindow;
 
 inline constexpr const char* RESOURCE_LAYOUT_FILE = "resources.xrc";
 
-// Loads <programFolder>/ORVELImageEditor_Sat/resources.xrc once (later calls
+// Loads <dataFolder>/ORVELImageEditor_Sat/resources.xrc once (later calls
 // answer whether it is loaded). Command names in the file resolve to the
 // program's command ids. False when the file is missing or unreadable.
-bool LoadResourceLayouts(const std::string& programFolder);
+bool LoadResourceLayouts(const std::string& dataFolder);
 bool AreResourceLayoutsLoaded();
 
 // Menu bar or menu resource id; null without the bundle. The caller owns it.

@@ -5,9 +5,6 @@
 
 #include <fstream>
 
-#include <climits>
-#include <unistd.h>
-
 namespace {
 
 CStringTable& ProcessTable() {
@@ -74,18 +71,9 @@ const std::string* CStringTable::Find(int id) const {
     return it == m_texts.end() ? nullptr : &it->second;
 }
 
-std::string ProgramFolder() {
-    char buf[PATH_MAX];
-    const ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-    if (n <= 0) return {};
-    const std::string exe(buf, size_t(n));
-    const size_t slash = exe.rfind('/');
-    return slash == std::string::npos ? std::string() : exe.substr(0, slash == 0 ? 1 : slash);
-}
-
-StringTableResult LoadResourceBundle(const std::string& programFolder) {
-    if (programFolder.empty()) return StringTableResult::Missing;
-    return ProcessTable().LoadFile(programFolder + "/" + RESOURCE_BUNDLE_FOLDER + "/" + STRING_TABLE_FILE);
+StringTableResult LoadResourceBundle(const std::string& dataFolder) {
+    if (dataFolder.empty()) return StringTableResult::Missing;
+    return ProcessTable().LoadFile(dataFolder + "/" + RESOURCE_BUNDLE_FOLDER + "/" + STRING_TABLE_FILE);
 }
 
 std::string LoadStringText(int id) {

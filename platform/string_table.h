@@ -1,13 +1,14 @@
 // String table: every user-visible text by its numeric ID, loaded from the
-// satellite resource bundle beside the program (ORVELImageEditor_Sat/strings.txt,
+// satellite resource bundle in the program's data folder (ORVELImageEditor_Sat/strings.txt,
 // UTF-8 lines "id<TAB>text"). Without the bundle each text is its number.
 #pragma once
+
+#include "program_paths.h"
 
 #include <map>
 #include <string>
 #include <vector>
 
-inline constexpr const char* RESOURCE_BUNDLE_FOLDER = "ORVELImageEditor_Sat";
 inline constexpr const char* STRING_TABLE_FILE = "strings.txt";
 
 enum class StringTableResult {
@@ -30,12 +31,9 @@ private:
     std::map<int, std::string> m_texts;
 };
 
-// Folder of the running program (of /proc/self/exe); empty when unknown.
-std::string ProgramFolder();
-
 // Loads the process-wide table from <folder>/ORVELImageEditor_Sat/strings.txt;
-// the program passes ProgramFolder() and never any other place.
-StringTableResult LoadResourceBundle(const std::string& programFolder);
+// the program passes ProgramDataFolder() and never any other place.
+StringTableResult LoadResourceBundle(const std::string& dataFolder);
 
 // The text of string id, or its decimal number when the table has none.
 std::string LoadStringText(int id);

@@ -157,3 +157,25 @@ bool DecodeCopyDataText(const std::vector<uint8_t>& data, std::string& utf8) {
     const bool evenOrTerminated = data.size() % 2 == 0 || units.size() * 2 + 2 <= data.size();
     return Utf16ToUtf8(units, utf8) && evenOrTerminated;
 }
+
+const char* SuiteResultName(SuiteResult result) {
+    switch (result) {
+        case SuiteResult::Ok: return "delivered";
+        case SuiteResult::NotFound: return "no suite listening";
+        case SuiteResult::UnsafeFolder: return "the socket's folder is not private";
+        case SuiteResult::SendFailed: return "the connection broke";
+        case SuiteResult::NoReply: return "no reply";
+        case SuiteResult::TooLarge: return "message too large";
+    }
+    return "unknown";
+}
+
+namespace {
+
+bool g_bStandalone = false;
+
+}  // namespace
+
+void SetStandaloneMode(bool standalone) { g_bStandalone = standalone; }
+
+bool IsStandaloneMode() { return g_bStandalone; }

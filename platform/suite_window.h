@@ -24,6 +24,15 @@ enum class SuiteResult {
     TooLarge,      // data above SUITE_MAX_DATA_BYTES
 };
 
+// The editor was started on its own (one argument, from a file manager or a
+// shell), not by the suite: Save As then writes a file the user chooses, and
+// nothing is sent to a suite.
+void SetStandaloneMode(bool standalone);
+bool IsStandaloneMode();
+
+// The result's name for the log ("not found").
+const char* SuiteResultName(SuiteResult result);
+
 // The socket's path: $XDG_RUNTIME_DIR/NUVFrameClass, or without XDG_RUNTIME_DIR
 // <system temp dir>/NUVFrameClass-<uid>/NUVFrameClass. The folder must be a real
 // folder (not a link) owned by this user with no access for others;

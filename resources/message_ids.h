@@ -24,6 +24,9 @@ inline constexpr int MSG_NO_SUITE = 195;
 inline constexpr int MSG_DOCUMENT_GONE = 197;
 inline constexpr int MSG_HAND_OVER_TOO_LONG = 240;
 inline constexpr int MSG_SETTINGS_DAMAGED = 260;
+// Save As without the suite: the save dialog's title and the failure.
+inline constexpr int CAPTION_SAVE_AS_FILE = 262;
+inline constexpr int MSG_SAVE_AS_FILE_FAILED = 263;
 
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;

@@ -1,7 +1,10 @@
 // Draws the bundle's pictures at build time: the three toolbars' bitmap strips
 // (normal, hot and disabled; 24-pixel-wide images on the mask colour
 // RGB(221, 221, 221)), icon 101 and the mouse cursors 159 to 167 with their
-// hot spots. Usage: orvel-make-art <bundle folder>. Exit status 0 when all were written.
+// hot spots; and the desktop's application icon from the same shapes as icon
+// 101: a scalable SVG and smoothed PNGs of the usual sizes in a hicolor tree.
+// Usage: orvel-make-art <bundle folder> <icon theme folder> <icon name>.
+// Exit status 0 when all were written.
 #include <wx/filename.h>
 #include <wx/image.h>
 #include <wx/imagpng.h>
@@ -10,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -336,25 +340,120 @@ bool WriteCursors(const std::string& folder) {
     return true;
 }
 
+// The application icon as shapes on a 32-unit square: a page with lines of
+// text and a blue arrow along it. One list serves the SVG and every raster.
+struct IconShape {
+    enum Kind { Fill, Stroke };  // a filled polygon, or a line with round ends
+    Kind kind;
+    std::vector<std::pair<double, double>> points;  // units, y downwards
+    double width;                                   // stroke width in units
+    Rgb colour;
+};
+
+std::vector<IconShape> AppIconShapes() {
+    std::vector<IconShape> shapes = {
+        {IconShape::Fill, {{5, 1}, {21, 1}, {27, 7}, {27, 31}, {5, 31}}, 0, kInk},
+        {IconShape::Fill, {{6, 2}, {20.5, 2}, {26, 7.5}, {26, 30}, {6, 30}}, 0, kPaper},
+        {IconShape::Fill, {{20.5, 2}, {26, 7.5}, {20.5, 7.5}}, 0, kGrey},
+    };
+    for (int y = 11; y < 28; y += 4) shapes.push_back({IconShape::Stroke, {{9, y}, {23, y}}, 1.5, kGrey});
+    shapes.push_back({IconShape::Stroke, {{8, 26}, {24, 10}}, 3, kBlue});
+    shapes.push_back({IconShape::Fill, {{22, 8}, {26, 12}, {27.5, 6.5}}, 0, kBlue});
+    return shapes;
+}
+
+constexpr int kIconUnits = 32;
+
+// The icon at size x size pixels with alpha: drawn at a multiple of the size,
+// then each block of samples averaged (colours weighted by their coverage).
+wxImage RenderAppIcon(int size) {
+    const int samples = std::max(1, 512 / size);
+    const int big = size * samples;
+    const double scale = double(big) / kIconUnits;
+    Canvas c(big, big, kMask);
+    for (const IconShape& s : AppIconShapes()) {
+        if (s.kind == IconShape::Fill) {
+            std::vector<std::pair<double, double>> points;
+            for (const auto& [x, y] : s.points) points.push_back({x * scale, y * scale});
+            c.Polygon(points, s.colour);
+        } else {
+            c.Line(s.points[0].first * scale, s.points[0].second * scale, s.points[1].first * scale,
+                   s.points[1].second * scale, s.width * scale, s.colour);
+        }
+    }
+    const wxImage& drawn = c.Image();
+    wxImage icon(size, size);
+    icon.InitAlpha();
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            int covered = 0, r = 0, g = 0, b = 0;
+            for (int sy = y * samples; sy < (y + 1) * samples; ++sy)
+                for (int sx = x * samples; sx < (x + 1) * samples; ++sx) {
+                    const int pr = drawn.GetRed(sx, sy), pg = drawn.GetGreen(sx, sy), pb = drawn.GetBlue(sx, sy);
+                    if (pr == kMask.r && pg == kMask.g && pb == kMask.b) continue;
+                    ++covered, r += pr, g += pg, b += pb;
+                }
+            const int n = samples * samples;
+            if (covered) icon.SetRGB(x, y, (unsigned char)(r / covered), (unsigned char)(g / covered),
+                                     (unsigned char)(b / covered));
+            icon.SetAlpha(x, y, (unsigned char)((covered * 255 + n / 2) / n));
+        }
+    return icon;
+}
+
+std::string Hex(Rgb c) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", c.r, c.g, c.b);
+    return text;
+}
+
+bool WriteAppIconSvg(const std::string& path) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 "
+        << kIconUnits << ' ' << kIconUnits << "\">\n";
+    for (const IconShape& s : AppIconShapes()) {
+        if (s.kind == IconShape::Fill) {
+            out << "  <polygon points=\"";
+            for (size_t i = 0; i < s.points.size(); ++i)
+                out << (i ? " " : "") << s.points[i].first << ',' << s.points[i].second;
+            out << "\" fill=\"" << Hex(s.colour) << "\"/>\n";
+        } else {
+            out << "  <line x1=\"" << s.points[0].first << "\" y1=\"" << s.points[0].second << "\" x2=\""
+                << s.points[1].first << "\" y2=\"" << s.points[1].second << "\" stroke=\"" << Hex(s.colour)
+                << "\" stroke-width=\"" << s.width << "\" stroke-linecap=\"round\"/>\n";
+        }
+    }
+    out << "</svg>\n";
+    out.close();
+    if (!out) std::fprintf(stderr, "orvel-make-art: cannot write %s\n", path.c_str());
+    return bool(out);
+}
+
+bool MakeFolder(const std::string& path) {
+    return wxFileName::Mkdir(wxString::FromUTF8(path), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL);
+}
+
+// <theme>/scalable/apps/<name>.svg and <theme>/<n>x<n>/apps/<name>.png.
+bool WriteAppIcons(const std::string& theme, const std::string& name) {
+    if (!MakeFolder(theme + "/scalable/apps") || !WriteAppIconSvg(theme + "/scalable/apps/" + name + ".svg"))
+        return false;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256}) {
+        const std::string folder = theme + "/" + std::to_string(size) + "x" + std::to_string(size) + "/apps";
+        if (!MakeFolder(folder) || !Save(RenderAppIcon(size), folder + "/" + name + ".png", wxBITMAP_TYPE_PNG))
+            return false;
+    }
+    return true;
+}
+
 bool WriteIcon(const std::string& folder) {
-    Canvas c(32, 32, kMask);
-    c.Polygon({{5, 1}, {21, 1}, {27, 7}, {27, 31}, {5, 31}}, kInk);
-    c.Polygon({{6, 2}, {20.5, 2}, {26, 7.5}, {26, 30}, {6, 30}}, kPaper);
-    c.Polygon({{20.5, 2}, {26, 7.5}, {20.5, 7.5}}, kGrey);
-    for (int y = 11; y < 28; y += 4) c.Line(9, y, 23, y, 1.5, kGrey);
-    c.Line(8, 26, 24, 10, 3, kBlue);
-    c.Polygon({{22, 8}, {26, 12}, {27.5, 6.5}}, kBlue);
-    wxImage& image = c.Image();
-    image.SetMaskColour(kMask.r, kMask.g, kMask.b);
-    image.InitAlpha();
-    return Save(image, folder + "/icons/101.png", wxBITMAP_TYPE_PNG);
+    return Save(RenderAppIcon(32), folder + "/icons/101.png", wxBITMAP_TYPE_PNG);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: orvel-make-art <bundle folder>\n");
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: orvel-make-art <bundle folder> <icon theme folder> <icon name>\n");
         return 2;
     }
     wxInitializer init;
@@ -363,8 +462,9 @@ int main(int argc, char** argv) {
     wxImage::AddHandler(new wxCURHandler);
     const std::string folder = argv[1];
     for (const char* sub : {"bitmaps", "cursors", "icons"})
-        if (!wxFileName::Mkdir(wxString::FromUTF8(folder + "/" + sub), wxS_DIR_DEFAULT, wxPATH_MKDIR_FULL)) return 1;
+        if (!MakeFolder(folder + "/" + sub)) return 1;
     const bool ok = WriteStrips(folder, kStandard, 142, 155, 154) && WriteStrips(folder, kZoom, 143, 157, 156) &&
-                    WriteStrips(folder, kSecondary, 140, 153, 152) && WriteCursors(folder) && WriteIcon(folder);
+                    WriteStrips(folder, kSecondary, 140, 153, 152) && WriteCursors(folder) && WriteIcon(folder) &&
+                    WriteAppIcons(argv[2], argv[3]);
     return ok ? 0 : 1;
 }

@@ -15,6 +15,7 @@
 #include "page_order.h"
 #include "page_store.h"
 #include "synthetic_pages.h"
+#include "temp_folder_lock.h"
 #include "thumbnail_view.h"
 
 #include <gtest/gtest.h>
@@ -330,14 +331,20 @@ TEST_F(CommandFixture, ClosingLeavesNoWorkingOrUndoFileBehind) {
     Run(ID_ROTATE_LEFT);
     Run(ID_EDIT_UNDO);  // a redo step too
     const std::string work = s.Store()->GetWorkPath();
-    // The working file and the page-set step's private copy.
-    size_t files = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(s.Temp())) files += entry.is_regular_file();
-    EXPECT_EQ(files, 2u);
+    // The working file and the page-set step's private copy, beside the lock
+    // that marks the editor's files as in use while it runs.
+    const std::string lock = TempLockPath(s.Temp(), s.App().GetProcessId());
+    const auto filesLeft = [&] {
+        size_t files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(s.Temp()))
+            files += entry.is_regular_file() && entry.path() != lock;
+        return files;
+    };
+    EXPECT_EQ(filesLeft(), 2u);
     script.QueueAnswer(IDNO);  // the question about the unsaved changes
     ASSERT_TRUE(s.Close());
     EXPECT_FALSE(std::filesystem::exists(work));
-    EXPECT_TRUE(std::filesystem::is_empty(s.Temp()));
+    EXPECT_EQ(filesLeft(), 0u);
 }
 
 TEST(CommandsBeforeTheCopy, EveryPageChangingCommandShows191AndChangesNothing) {

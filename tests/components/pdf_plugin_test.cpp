@@ -462,13 +462,17 @@ TEST(PdfPluginLoader, LoadsOnlyFromTheGivenFolder) {
     EXPECT_FALSE(MfRunPdfPlugin("relative/folder", "/a.tif", "/b.pdf", result));
     EXPECT_EQ(result, 12345);
     // A library of that name without the entry point gives -1.
-    RunCommand("cp '" + std::string(ORVEL_PLUGIN_DIR) + "/libdeskew.so' '" + dir.File(MF_PDF_PLUGIN_FILE) + "'");
+    RunCommand("cp '" ORVEL_DESKEW_LIBRARY "' '" + dir.File(MF_PDF_PLUGIN_FILE) + "'");
     ASSERT_TRUE(MfRunPdfPlugin(dir.path(), "/a.tif", "/b.pdf", result));
     EXPECT_EQ(result, MF_PDF_ENTRY_MISSING);
+    // The probe answers the same without converting anything.
+    EXPECT_FALSE(MfProbePdfPlugin(dir.path()));
+    EXPECT_TRUE(MfProbePdfPlugin(ORVEL_PLUGIN_DIR));
+    EXPECT_FALSE(MfProbePdfPlugin("relative/folder"));
 }
 
 TEST(PdfPluginLoader, ProgramFolderIsTheExecutablesFolder) {
-    const std::string folder = MfProgramFolder();
+    const std::string folder = ProgramFolder();
     ASSERT_FALSE(folder.empty());
     EXPECT_EQ(folder.substr(folder.rfind('/') + 1), "tests");
 }

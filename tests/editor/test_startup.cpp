@@ -15,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -77,23 +80,47 @@ TEST(Startup, RefusedCommandLinesEndWithoutAWindow) {
     ASSERT_EQ(RunCommand("XDG_CONFIG_HOME='" + config.path() + "' " + ProgramFolderPath() +
                          "/orvel-settings set 'SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\User Settings' "
                          "'ORLIX Temp Path' string '" + temp.path() + "'"), 0);
-    struct Case { std::vector<std::string> args; int exit; };
+    TestDir emptyConfig;
+    const std::vector<std::string> noSetting = {"XDG_CONFIG_HOME=" + emptyConfig.path(), "XDG_RUNTIME_DIR=" + temp.path()};
+    // Each refusal ends with code 1 and says why on exactly one line of standard error.
+    struct Case { std::vector<std::string> args; std::vector<std::string> env; std::string says; };
     const Case cases[] = {
-        {{doc, "0", "42"}, EXIT_CODE_START_FAILED},
-        {{doc, "", "42", "0"}, EXIT_CODE_START_FAILED},
-        {{doc, "0", "", "0"}, EXIT_CODE_START_FAILED},
-        {{doc, "0", "42", ""}, EXIT_CODE_START_FAILED},
-        {{text, "0", "42", "0"}, EXIT_CODE_START_FAILED},
-        {{docs.File("missing.tif"), "0", "42", "0"}, EXIT_CODE_START_FAILED},
+        {{}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{""}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{doc, "0"}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{doc, "0", "42"}, env, "usage: ORVELImageEditor DOCUMENT"},
+        {{docs.File("missing.tif")}, env, "cannot open " + docs.File("missing.tif") + ": No such file or directory"},
+        {{doc, "", "42", "0"}, env, "argument 2 is empty"},
+        {{doc, "0", "", "0"}, env, "argument 3 is empty"},
+        {{doc, "0", "42", ""}, env, "argument 4 is empty"},
+        {{text, "0", "42", "0"}, env, "cannot open " + text + ": not an image file the editor reads"},
+        {{docs.File("missing.tif"), "0", "42", "0"}, env,
+         "cannot open " + docs.File("missing.tif") + ": No such file or directory"},
+        {{doc, "0", "42", "0"}, noSetting, "no temporary folder: the settings store has no string \"ORLIX Temp Path\""},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.args.size());
-        EXPECT_EQ(RunProgram(c.args, env, 60), c.exit);
+        SCOPED_TRACE(c.says);
+        std::vector<std::string> argv = {ORVEL_PROGRAM};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        ProgramRun run(argv, c.env, docs.File("output"));
+        EXPECT_EQ(run.Wait(60000), EXIT_CODE_START_FAILED);
+        const std::string output = ReadFileBytes(docs.File("output"));
+        EXPECT_EQ(output.rfind("ORVELImageEditor: error: " + c.says, 0), 0u) << output;
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
     }
-    // Without the temporary folder's setting nothing starts either.
-    TestDir emptyConfig;
-    EXPECT_EQ(RunProgram({doc, "0", "42", "0"}, {"XDG_CONFIG_HOME=" + emptyConfig.path()}, 60),
-              EXIT_CODE_START_FAILED);
+}
+
+TEST(Startup, HelpAndVersionPrintAndEndWithCodeZeroWithoutAScreen) {
+    TestDir dir;
+    struct Case { const char* option; const char* starts; };
+    for (const Case& c : {Case{"--help", "Usage: ORVELImageEditor DOCUMENT\n"}, Case{"--version", "ORVELImageEditor 1."}}) {
+        SCOPED_TRACE(c.option);
+        ProgramRun run({ORVEL_PROGRAM, c.option}, {"DISPLAY=", "WAYLAND_DISPLAY="}, dir.File("output"));
+        EXPECT_EQ(run.Wait(60000), EXIT_CODE_DONE);
+        const std::string output = ReadFileBytes(dir.File("output"));
+        EXPECT_EQ(output.rfind(c.starts, 0), 0u) << output;
+        EXPECT_EQ(output.find("(missing)"), std::string::npos) << output;
+    }
 }
 
 TEST(Startup, OpensShowsTheTitleLocksTheCompanionAndCopiesInTheBackground) {
@@ -244,4 +271,42 @@ TEST(Startup, ADamagedSettingsLineIsSkippedTheEditorOpensAndSaysSo) {
     // The temporary folder was read all the same: the working copy is made there.
     ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
     EXPECT_EQ(s.Store()->GetWorkPath().rfind(s.Temp(), 0), 0u);
+}
+
+// GTK's recent-files list, reached through the toolkit's own GTK library.
+class RecentFiles {
+public:
+    RecentFiles()
+        : m_manager(Call<void* (*)()>("gtk_recent_manager_get_default")()),
+          m_has(Call<int (*)(void*, const char*)>("gtk_recent_manager_has_item")),
+          m_add(Call<int (*)(void*, const char*)>("gtk_recent_manager_add_item")),
+          m_remove(Call<int (*)(void*, const char*, void*)>("gtk_recent_manager_remove_item")) {}
+    bool Has(const std::string& path) const { return m_has(m_manager, Uri(path).c_str()) != 0; }
+    bool Add(const std::string& path) const { return m_add(m_manager, Uri(path).c_str()) != 0; }
+    void Remove(const std::string& path) const { m_remove(m_manager, Uri(path).c_str(), nullptr); }
+
+private:
+    template <typename F> static F Call(const char* name) { return reinterpret_cast<F>(dlsym(RTLD_DEFAULT, name)); }
+    static std::string Uri(const std::string& path) { return "file://" + path; }
+    void* m_manager;
+    int (*m_has)(void*, const char*);
+    int (*m_add)(void*, const char*);
+    int (*m_remove)(void*, const char*, void*);
+};
+
+TEST(Startup, AnOpenedDocumentStaysOutOfTheDesktopsRecentFiles) {
+    // A private data folder: the real user's list is never touched.
+    TestDir data;
+    setenv("XDG_DATA_HOME", data.path().c_str(), 1);
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("private.tif"), 1);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    const RecentFiles recent;
+    EXPECT_FALSE(recent.Has(doc));
+    // The list itself works: a file added here is found once GTK has looked at it.
+    const std::string probe = WriteTiff(s.Doc("probe.tif"), 1);
+    ASSERT_TRUE(recent.Add(probe));
+    EXPECT_TRUE(s.RunUntil([&] { return recent.Has(probe); }, 10000));
+    recent.Remove(probe);
 }

@@ -106,7 +106,7 @@ TEST(HelpBook, EveryTopicHasAPageInTheProject) {
 
 TEST(HelpBook, IsBuiltBesideTheProgramUnderString190) {
     EXPECT_EQ(LoadStringText(190), "ORVELImageEditor.htb");
-    EXPECT_TRUE(std::filesystem::is_regular_file(HelpBookPath(wxGetApp().GetProgramFolder())));
+    EXPECT_TRUE(std::filesystem::is_regular_file(HelpBookPath(wxGetApp().GetDataFolder())));
 }
 
 TEST(HelpBook, OpensEveryTopicAndTheDefaultPage) {

@@ -148,7 +148,7 @@ TEST(Bundle, IconAndCursorsLoadWithTheirHotSpots) {
         ASSERT_TRUE(cursor.IsOk()) << c.id;
         EXPECT_FALSE(cursor.IsSameAs(arrow)) << c.id;
         // The toolkit does not report a cursor's hot spot here; the file it came from does.
-        wxImage image(wxGetApp().GetProgramFolder() + "/ORVELImageEditor_Sat/cursors/" + std::to_string(c.id) + ".cur",
+        wxImage image(wxGetApp().GetDataFolder() + "/ORVELImageEditor_Sat/cursors/" + std::to_string(c.id) + ".cur",
                       wxBITMAP_TYPE_CUR);
         ASSERT_TRUE(image.IsOk()) << c.id;
         EXPECT_EQ(wxPoint(image.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_X), image.GetOptionInt(wxIMAGE_OPTION_CUR_HOTSPOT_Y)),

@@ -7,6 +7,7 @@
 #include "image_view.h"
 #include "main_frame.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "orvel_app.h"
 #include "edit_history.h"
 #include "orvel_doc.h"
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 #include <wx/imaglist.h>
+#include <wx/log.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -53,13 +55,15 @@ struct SaveFixture : ::testing::Test {
         }
     }
 
-    void Open(int pageCount, const std::string& name = "doc.tif", const std::string& docNumber = "42") {
+    // The suite's command line; alone, the one argument of a start on its own.
+    void Open(int pageCount, const std::string& name = "doc.tif", const std::string& docNumber = "42",
+              bool alone = false) {
         std::vector<uint32_t> seeds;
         for (int i = 0; i < pageCount; ++i) seeds.push_back(uint32_t(11 + i));
         pages = PatternPages(seeds, kWidth, kHeight);
         doc = s.Doc(name);
         ASSERT_TRUE(WriteDocument(doc, pages));
-        ASSERT_TRUE(s.Open(doc, docNumber));
+        ASSERT_TRUE(alone ? s.Start({doc}) : s.Open(doc, docNumber));
         ASSERT_TRUE(s.RunUntil([&] {
             if (!s.App().IsWorkCopyReady() || !s.View()) return false;
             if (pageCount == 1) return true;
@@ -424,4 +428,99 @@ TEST_F(SaveFixture, DocumentNumber10000000DisablesSaveNotifiesNothingAndClosesWi
     EXPECT_TRUE(script.Shown().empty());
     EXPECT_EQ(suite.Log(), "");
     EXPECT_EQ(ReadFileBytes(doc), original);
+}
+
+TEST_F(SaveFixture, SaveAsOnItsOwnWritesTheChosenFileInDisplayOrderAndSendsTheSuiteNothing) {
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    Open(3, "scan.tif", "", true);
+    EXPECT_TRUE(s.App().IsStandalone());
+    EXPECT_EQ(s.App().GetDocNumber(), 0);
+    const std::string original = ReadFileBytes(doc);
+    MoveThirdPageToFront();
+    const KitBitmapPtr edited = MakePatternPage(kWidth, kHeight, 24, 300, 55);
+    EditCurrentPage(*edited);
+    FileNameScript names;
+    names.QueueAnswer(s.Doc("copy"));  // no extension: ".tif" is added
+    MessageScript script;
+    Command(ID_FILE_SAVE_AS);
+    ASSERT_EQ(names.Asked().size(), 1u);
+    EXPECT_EQ(names.Asked()[0].titleId, CAPTION_SAVE_AS_FILE);
+    EXPECT_EQ(names.Asked()[0].folder, s.Docs());
+    EXPECT_EQ(names.Asked()[0].name, "scan.tif");
+    EXPECT_TRUE(script.Shown().empty());
+    pages[2] = MakePatternPage(kWidth, kHeight, 24, 300, 55);
+    EXPECT_EQ(PageIdentities(s.Doc("copy.tif"), pages), (std::vector<int>{2, 0, 1}));
+    struct stat st;
+    ASSERT_EQ(stat(s.Doc("copy.tif").c_str(), &st), 0);
+    const mode_t mask = umask(0);
+    umask(mask);
+    EXPECT_EQ(st.st_mode & 0777, 0666 & ~mask);
+    EXPECT_EQ(ReadFileBytes(doc), original);
+    EXPECT_EQ(suite.Log(), "");
+}
+
+TEST_F(SaveFixture, SaveAsOnItsOwnCancelledOrUnwritableLeavesEverythingAsItWas) {
+    Open(2, "scan.tif", "", true);
+    const std::string original = ReadFileBytes(doc);
+    struct Case { std::string answer; std::vector<int> shown; };
+    const Case cases[] = {
+        {"", {}},                                                    // cancelled: nothing at all
+        {s.Doc("no-such-folder/copy.tif"), {MSG_SAVE_AS_FILE_FAILED}},  // told, nothing written
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        FileNameScript names;
+        names.QueueAnswer(c.answer);
+        MessageScript script;
+        Command(ID_FILE_SAVE_AS);
+        EXPECT_EQ(names.Asked().size(), 1u);
+        std::vector<int> shown;
+        for (const ShownMessage& m : script.Shown()) shown.push_back(m.textId);
+        EXPECT_EQ(shown, c.shown);
+        EXPECT_EQ(ReadFileBytes(doc), original);
+        std::vector<std::string> namesLeft;
+        for (const auto& entry : std::filesystem::directory_iterator(s.Docs()))
+            namesLeft.push_back(entry.path().filename().string());
+        EXPECT_EQ(namesLeft, std::vector<std::string>{"scan.tif"});
+    }
+}
+
+namespace {
+
+// The log records the program writes while it lives, kept for the test.
+class RecordedLog : public wxLog {
+public:
+    RecordedLog() : m_previous(wxLog::SetActiveTarget(this)) {}
+    ~RecordedLog() override { wxLog::SetActiveTarget(m_previous); }
+    std::string Text() const { return m_text; }
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        m_text += (level <= wxLOG_Error ? "error: " : "") + msg.utf8_string() + "\n";
+    }
+
+private:
+    wxLog* m_previous;
+    std::string m_text;
+};
+
+}  // namespace
+
+TEST_F(SaveFixture, SavesAndHandOversAreLoggedWithTheirFiles) {
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    Open(2, "scan$001.tif");
+    RecordedLog log;
+    const KitBitmapPtr edited = MakePatternPage(kWidth, kHeight, 24, 300, 77);
+    EditCurrentPage(*edited);
+    Command(ID_FILE_SAVE);
+    Command(ID_FILE_SAVE_AS);
+    EXPECT_EQ(log.Text(), "saved " + doc + "\nSave As: handed " + WorkPath() + " over to the suite as scan\n");
+    // A save that cannot be made is logged with its result code.
+    std::filesystem::remove(doc);
+    EditCurrentPage(*edited);
+    MessageScript script;
+    Command(ID_FILE_SAVE);
+    EXPECT_NE(log.Text().find("error: saving " + doc + " failed (result -1)\n"), std::string::npos) << log.Text();
 }

@@ -11,7 +11,11 @@
 #include <fstream>
 #include <sstream>
 #include <algorithm>
+#include <chrono>
+#include <csignal>
+#include <fcntl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -137,4 +141,49 @@ int RunCommand(const std::string& command, std::string* output) {
     const int status = pclose(p);
     if (output) *output = out;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+ProgramRun::ProgramRun(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                       const std::string& outputPath) {
+    m_pid = fork();
+    if (m_pid == 0) {
+        for (const auto& e : env) putenv(strdup(e.c_str()));
+        const int out = open(outputPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (out >= 0) {
+            dup2(out, 1);
+            dup2(out, 2);
+        }
+        std::vector<std::string> copy = argv;
+        std::vector<char*> args;
+        for (auto& a : copy) args.push_back(a.data());
+        args.push_back(nullptr);
+        execv(args[0], args.data());
+        _exit(127);
+    }
+}
+
+ProgramRun::~ProgramRun() {
+    if (m_pid <= 0 || Wait(0) != -1) return;
+    kill(m_pid, SIGKILL);
+    waitpid(m_pid, nullptr, 0);
+}
+
+bool ProgramRun::Signal(int signal) const { return m_pid > 0 && kill(m_pid, signal) == 0; }
+
+int ProgramRun::Wait(int timeoutMs) {
+    if (m_pid <= 0) return -2;
+    if (m_status != -1) return WIFEXITED(m_status) ? WEXITSTATUS(m_status) : -2;
+    int status = 0;
+    if (!WaitUntil([&] { return waitpid(m_pid, &status, WNOHANG) == m_pid; }, timeoutMs)) return -1;
+    m_status = status;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -2;
+}
+
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!cond()) {
+        if (std::chrono::steady_clock::now() >= deadline) return false;
+        usleep(20000);
+    }
+    return true;
 }

@@ -5,6 +5,7 @@
 #include "kit_bitmap.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,3 +48,29 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 
 // Runs a shell command, returns its exit status and its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
+
+// A program started as a process with extra environment entries ("NAME=value"),
+// its standard output and error both written to outputPath; killed at the end
+// of scope when it still runs.
+class ProgramRun {
+public:
+    ProgramRun(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+               const std::string& outputPath);
+    ~ProgramRun();
+    ProgramRun(const ProgramRun&) = delete;
+    ProgramRun& operator=(const ProgramRun&) = delete;
+
+    int Pid() const { return m_pid; }
+    bool Signal(int signal) const;
+    // Waits at most timeoutMs for the end: the exit status; -1 while it still
+    // runs, -2 when a signal ended it.
+    int Wait(int timeoutMs);
+    bool Running() { return Wait(0) == -1; }
+
+private:
+    int m_pid = -1;
+    int m_status = -1;
+};
+
+// Polls cond every 20 ms until it holds or timeoutMs passes; whether it held.
+bool WaitUntil(const std::function<bool()>& cond, int timeoutMs);

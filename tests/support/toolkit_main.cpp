@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <wx/app.h>
 #include <wx/init.h>
+#include <wx/log.h>
 
 #include <cstdlib>
 
@@ -32,6 +33,9 @@ int main(int argc, char** argv) {
         ADD_FAILURE() << "wx assertion " << file << ":" << line << " " << cond << " " << msg;
     });
     g_toolkit = std::getenv("DISPLAY") && wxEntryStart(argc, argv) && wxTheApp->CallOnInit();
+    // The program's log lines go to standard error, as in the program; the
+    // toolkit's own target would gather them into a box that hangs a headless run.
+    if (g_toolkit) delete wxLog::SetActiveTarget(new wxLogStderr);
     const int rc = RUN_ALL_TESTS();
     if (g_toolkit) {
         wxTheApp->OnExit();
