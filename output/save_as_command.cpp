@@ -3,6 +3,7 @@
 // the user chooses, written atomically.
 #include "save_as_command.h"
 
+#include "atomic_file.h"
 #include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
