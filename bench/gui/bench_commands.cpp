@@ -5,6 +5,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_session.h"
 #include "command_ids.h"
 #include "edit_history.h"
 #include "editor_session.h"
@@ -32,14 +33,6 @@ constexpr int kPages = 200;
 void Run(EditorSession& s, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
     s.Frame()->ProcessWindowEvent(event);
-}
-
-bool OpenAndSettle(EditorSession& s, const std::string& doc) {
-    if (!s.Open(doc)) return false;
-    return s.RunUntil([&] {
-        CThumbnailView* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
-        return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && (!pane || !pane->HasPendingThumbnails());
-    }, 300000);
 }
 
 // Resident size now, in bytes.

@@ -7,6 +7,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_session.h"
 #include "command_ids.h"
 #include "editor_session.h"
 #include "image_view.h"
@@ -34,15 +35,6 @@ std::string WriteDocument(const std::string& name, int pages, int format, PageMa
     const std::string path = BenchDir() + "/" + name;
     for (int i = 0; i < pages; ++i) KitSavePage(path, *make(uint32_t(i)), format, 0, 2, KIT_SAVE_APPEND);
     return path;
-}
-
-// Opens the document and waits for the working copy and every thumbnail.
-bool OpenAndSettle(EditorSession& s, const std::string& path) {
-    if (!s.Open(path)) return false;
-    return s.RunUntil([&] {
-        auto* pane = dynamic_cast<CThumbnailView*>(s.Frame() ? s.Frame()->GetThumbnailView() : nullptr);
-        return s.App().IsWorkCopyReady() && pane && !pane->HasPendingThumbnails();
-    }, 600000);
 }
 
 void ReplaceCurrentPage(EditorSession& s, KitBitmapPtr content) {

@@ -6,6 +6,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_session.h"
 #include "command_ids.h"
 #include "editor_session.h"
 #include "image_view.h"
@@ -26,15 +27,6 @@
 #include <vector>
 
 namespace {
-
-bool OpenAndSettle(EditorSession& s, const std::string& doc) {
-    if (!s.Open(doc)) return false;
-    return s.RunUntil([&] {
-        CThumbnailView* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
-        return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && s.View()->GetPaintCount() > 0 &&
-               (!pane || !pane->HasPendingThumbnails());
-    }, 300000);
-}
 
 void Run(EditorSession& s, int id) {
     wxCommandEvent event(wxEVT_MENU, id);

@@ -1,0 +1,17 @@
+// Opening a document and letting the editor settle, for the editor figures.
+#include "bench_session.h"
+
+#include "editor_session.h"
+#include "image_view.h"
+#include "main_frame.h"
+#include "orvel_app.h"
+#include "thumbnail_view.h"
+
+bool OpenAndSettle(EditorSession& s, const std::string& path) {
+    if (!s.Open(path)) return false;
+    return s.RunUntil([&] {
+        auto* pane = dynamic_cast<CThumbnailView*>(s.Frame() ? s.Frame()->GetThumbnailView() : nullptr);
+        return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && s.View() &&
+               s.View()->GetPaintCount() > 0 && (!pane || !pane->HasPendingThumbnails());
+    }, 600000);
+}
