@@ -253,9 +253,7 @@ CORVELImageEditorView* CMainFrame::GetImageView() const {
     return nullptr;
 }
 
-wxWindow* CMainFrame::GetThumbnailView() const {
-    return m_wndSplitter->IsThumbnailColumnShown() ? GetThumbnailPane() : nullptr;
-}
+wxWindow* CMainFrame::GetThumbnailView() const { return GetShownPaneBase(); }
 
 CThumbnailPaneBase* CMainFrame::GetThumbnailPane() const { return m_wndSplitter->GetThumbnailPane(); }
 

@@ -703,7 +703,7 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber) {
 bool KitTiffIsCompact(int fd) {
     KitTiffChain chain;
     uint64_t live = 0;
-    if (!KitTiffReadChain(fd, chain) || chain.bigTiff || !KitTiffLiveBytes(fd, live)) return false;
+    if (!KitTiffReadChain(fd, chain) || chain.bigTiff || !KitTiffLiveBytes(fd, chain, live)) return false;
     // Word alignment of the pieces; a replaced page leaves its whole size behind.
     return chain.fileSize <= live + 2 * (chain.ifdOffsets.size() + 1) * 4;
 }

@@ -490,9 +490,7 @@ bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool 
     return out.Flush();
 }
 
-bool KitTiffLiveBytes(int fd, uint64_t& bytes) {
-    KitTiffChain chain;
-    if (!KitTiffReadChain(fd, chain)) return false;
+bool KitTiffLiveBytes(int fd, const KitTiffChain& chain, uint64_t& bytes) {
     const ByteOrder bo{chain.bigEndian};
     const uint64_t entrySize = chain.bigTiff ? 20 : 12, inlineBytes = chain.bigTiff ? 8 : 4;
     bytes = chain.bigTiff ? 16 : 8;

@@ -53,7 +53,7 @@ bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool 
 
 // Bytes a compact copy of the listed pages would take at most (headers,
 // entries, data), used to decide between classic TIFF and BigTIFF.
-// Bytes that the file's pages use: header, directories, their out-of-line
-// values and the strip or tile data; the rest of the file is dead space.
-bool KitTiffLiveBytes(int fd, uint64_t& bytes);
+// Bytes that the pages of chain (read from fd) use: header, directories, their
+// out-of-line values and the strip or tile data; the rest of the file is dead space.
+bool KitTiffLiveBytes(int fd, const KitTiffChain& chain, uint64_t& bytes);
 bool KitTiffEstimateCopySize(int srcFd, const std::vector<int>& pages, uint64_t& bytes);
