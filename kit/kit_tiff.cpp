@@ -680,8 +680,9 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     if (rc != KIT_SUCCESS) return rc;
     UniqueFd relink(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
     if (relink.get() < 0) return KIT_ERR_WRITE;
-    if (!KitTiffMoveLastInto(relink.get(), pageNumber - 1)) return KIT_ERR_WRITE;
-    return fdatasync(relink.get()) == 0 ? KIT_SUCCESS : KIT_ERR_WRITE;
+    // No flush: the working file is private and dies with the session; Save
+    // flushes the file it writes.
+    return KitTiffMoveLastInto(relink.get(), pageNumber - 1) ? KIT_SUCCESS : KIT_ERR_WRITE;
 }
 
 bool KitTiffCanHold(int format, const KitBitmap& bitmap) {

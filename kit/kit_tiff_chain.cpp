@@ -8,6 +8,7 @@
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -142,13 +143,31 @@ public:
         if (Pos() & 1) { const uint8_t z = 0; return Write(&z, 1); }
         return true;
     }
-    // Copies length bytes of src at offset straight into the output.
+    // Copies length bytes of src at offset into the output: small runs through
+    // the buffer, large ones inside the kernel (no trip through user space).
     bool CopyFrom(int srcFd, uint64_t offset, uint64_t length) {
+        if (length <= kSmallRun) {
+            if (m_buf.size() + length > kBuf && !Flush()) return false;
+            const size_t at = m_buf.size();
+            m_buf.resize(at + size_t(length));
+            if (KitPreadAll(srcFd, m_buf.data() + at, size_t(length), offset)) return true;
+            m_buf.resize(at);
+            return false;
+        }
         if (!Flush()) return false;
-        std::vector<uint8_t> chunk(size_t(std::min<uint64_t>(length, 4u << 20)));
         while (length > 0) {
-            const size_t n = size_t(std::min<uint64_t>(length, chunk.size()));
-            if (!KitPreadAll(srcFd, chunk.data(), n, offset) || !KitPwriteAll(m_fd, chunk.data(), n, m_pos)) return false;
+            loff_t in = loff_t(offset), out = loff_t(m_pos);
+            const ssize_t n = copy_file_range(srcFd, &in, m_fd, &out, size_t(std::min<uint64_t>(length, 1u << 30)), 0);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            offset += uint64_t(n);
+            m_pos += uint64_t(n);
+            length -= uint64_t(n);
+        }
+        if (m_chunk.empty() && length > 0) m_chunk.resize(4u << 20);
+        while (length > 0) {
+            const size_t n = size_t(std::min<uint64_t>(length, m_chunk.size()));
+            if (!KitPreadAll(srcFd, m_chunk.data(), n, offset) || !KitPwriteAll(m_fd, m_chunk.data(), n, m_pos)) return false;
             offset += n;
             m_pos += n;
             length -= n;
@@ -168,9 +187,11 @@ public:
 
 private:
     static constexpr size_t kBuf = 1 << 20;
+    static constexpr uint64_t kSmallRun = 64 << 10;
     int m_fd;
     uint64_t m_pos = 0;
     std::vector<uint8_t> m_buf;
+    std::vector<uint8_t> m_chunk;
 };
 
 struct CopyContext {
@@ -197,13 +218,23 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
         const uint16_t bcTag = ByteCountTagFor(e.tag);
         auto bc = std::find_if(entries.begin(), entries.end(), [&](const Entry& x) { return x.tag == bcTag; });
         if (bc == entries.end() || !EntryValues(*bc, c.bo, counts) || counts.size() != offs.size()) return false;
+        // Strips that follow each other in the source go over as one run.
         std::vector<uint64_t> moved(offs.size());
+        uint64_t runSrc = 0, runLen = 0, runDst = 0;
         for (size_t i = 0; i < offs.size(); ++i) {
             if (counts[i] == 0) { moved[i] = 0; continue; }
             if (offs[i] + counts[i] > c.srcSize) return false;
-            moved[i] = c.out.Pos();
-            if (!c.out.CopyFrom(c.src, offs[i], counts[i])) return false;
+            if (runLen > 0 && offs[i] == runSrc + runLen) {
+                moved[i] = runDst + runLen;
+                runLen += counts[i];
+                continue;
+            }
+            if (runLen > 0 && !c.out.CopyFrom(c.src, runSrc, runLen)) return false;
+            runSrc = offs[i];
+            runLen = counts[i];
+            runDst = moved[i] = c.out.Pos();
         }
+        if (runLen > 0 && !c.out.CopyFrom(c.src, runSrc, runLen)) return false;
         newOffsets.emplace_back(e.tag, std::move(moved));
     }
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -74,11 +75,16 @@ bool WriteFileAtomically(const std::string& target, const std::function<bool(int
     }
     bool ok = write(out.get()) && ::fsync(out.get()) == 0;
     ok = ::close(out.release()) == 0 && ok;
+    // Held open across the rename, the replaced file keeps its blocks until
+    // this closes: freeing a large file's extents is then done off the
+    // user's path instead of inside the rename.
+    UniqueFd replaced(ok ? ::open(real.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC) : -1);
     ok = ok && ::rename(temporary.c_str(), real.c_str()) == 0;
     if (!ok) {
         ::unlink(temporary.c_str());
         return false;
     }
     SyncFolder(FolderOf(real));
+    if (replaced.get() >= 0) std::thread([fd = replaced.release()] { ::close(fd); }).detach();
     return true;
 }
