@@ -12,6 +12,8 @@
 #include <wx/utils.h>
 #include <wx/window.h>
 
+#include <utility>
+
 namespace {
 
 constexpr int MARKER_WIDTH = 2;       // the bar, in pixels
@@ -22,6 +24,23 @@ constexpr int AUTO_SCROLL_ZONE_PARTS = 5;
 // The marker follows the scrolled items from the pointer moved this far right.
 constexpr int TIMER_POINT_SHIFT_X = 1;
 constexpr size_t RECENT_POINT_COUNT = 2;
+// Along the picture's side the bar stops this far from its corners.
+constexpr int MARKER_INSET = 2;
+
+// Where the bar lies across the layout's direction, given the picture's
+// leading and trailing edges there (trailing one past its last pixel):
+// before or after the picture with half of gap between, kept inside the
+// window's extent limit. Start and end, end one past the bar.
+std::pair<int, int> BarAcross(int leading, int trailing, int gap, bool before, int limit) {
+    if (before) {
+        int start = leading - (gap + MARKER_WIDTH) / 2;
+        if (start < 0) start = 1;
+        return {start, start + MARKER_WIDTH};
+    }
+    const int start = trailing + (gap - MARKER_WIDTH) / 2;
+    if (start + MARKER_WIDTH >= limit) return {limit - 2 * MARKER_WIDTH, limit - MARKER_WIDTH};
+    return {start, start + MARKER_WIDTH};
+}
 
 }  // namespace
 
@@ -66,44 +85,19 @@ bool CThumbnailDrag::IsRowLayout() const {
 bool CThumbnailDrag::MarkerBar(int item, bool before, wxRect& bar) const {
     wxRect icon;
     if (item < 0 || item >= m_host.GetItemCount() || !m_host.GetIconRect(item, icon)) return false;
-    // As the edges of a window rectangle: right and bottom are one past the last pixel.
     const wxSize client = m_pItems->GetClientSize();
-    int left, top, right, bottom;
-    if (IsRowLayout()) {
-        wxRect firstIcon;
-        m_host.GetIconRect(0, firstIcon);
-        const int gap = 2 * firstIcon.x;
-        if (before) {
-            left = icon.x - (gap + MARKER_WIDTH) / 2;
-            if (left < 0) left = 1;
-            right = left + MARKER_WIDTH;
-        } else {
-            left = icon.GetRight() + 1 + (gap - MARKER_WIDTH) / 2;
-            right = left + MARKER_WIDTH;
-            if (right >= client.x) {
-                right = client.x - MARKER_WIDTH;
-                left = client.x - 2 * MARKER_WIDTH;
-            }
-        }
-        top = icon.y + 2;
-        bottom = icon.GetBottom() + 1 - 2;
-    } else {
-        if (before) {
-            top = icon.y - 1;
-            if (top < 0) top = 1;
-            bottom = top + MARKER_WIDTH;
-        } else {
-            top = icon.GetBottom() + 1 - 1;
-            bottom = top + MARKER_WIDTH;
-            if (bottom >= client.y) {
-                bottom = client.y - MARKER_WIDTH;
-                top = client.y - 2 * MARKER_WIDTH;
-            }
-        }
-        left = icon.x + 2;
-        right = icon.GetRight() + 1 - 2;
-    }
-    bar = wxRect(left, top, right - left, bottom - top);
+    // A row puts the bar in the middle of the gap between two pictures (twice
+    // the first picture's left margin); a column across the picture's edge.
+    const bool row = IsRowLayout();
+    wxRect firstIcon;
+    const int gap = row && m_host.GetIconRect(0, firstIcon) ? 2 * firstIcon.x : 0;
+    // Edges as a window rectangle has them: the end is one past the last pixel.
+    const auto [start, end] = row ? BarAcross(icon.x, icon.GetRight() + 1, gap, before, client.x)
+                                  : BarAcross(icon.y, icon.GetBottom() + 1, gap, before, client.y);
+    if (row)
+        bar = wxRect(start, icon.y + MARKER_INSET, end - start, icon.height - 2 * MARKER_INSET);
+    else
+        bar = wxRect(icon.x + MARKER_INSET, start, icon.width - 2 * MARKER_INSET, end - start);
     return true;
 }
 
@@ -266,6 +260,7 @@ void CThumbnailDrag::Drop(const wxPoint& point) {
     const int from = m_nDragItem;
     const bool valid = target >= 0 && target < count && from >= 0 && target != from;
     StopAutoScroll();
+    RestoreCursor();
     if (valid && ShowMessage(MSG_CONFIRM_MOVE_PAGE, 0, MB_YESNO | MB_ICONQUESTION) == IDYES) {
         wxBusyCursor wait;
         m_host.MoveItem(from, target);

@@ -15,6 +15,7 @@
 #include "orvel_app.h"
 #include "page_order.h"
 #include "page_store.h"
+#include "pane_items.h"
 #include "thumbnail_drag.h"
 #include "thumbnail_picture.h"
 #include "thumbnail_view.h"
@@ -118,13 +119,7 @@ struct DragFixture : ::testing::Test {
     }
     std::vector<int> Order() { return s.View()->GetPageOrder().GetOrder(); }
     CEditHistory& History() { return s.View()->GetHistory(); }
-    std::vector<int> Selected() const {
-        std::vector<int> items;
-        for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
-             i = pane->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            items.push_back(int(i));
-        return items;
-    }
+    std::vector<int> Selected() const { return SelectedItems(*pane); }
     void PlainOrder(int count) {
         std::vector<int> plain(static_cast<size_t>(count));
         for (int i = 0; i < count; ++i) plain[size_t(i)] = i;
