@@ -4,6 +4,7 @@
 #include "main_frame.h"
 
 #include "command_ids.h"
+#include "edit_history.h"
 #include "frame_settings.h"
 #include "help.h"
 #include "message_box.h"
@@ -429,6 +430,15 @@ bool CMainFrame::IsPageShown() {
 
 void CMainFrame::HideSelection() {
     if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+}
+
+bool CMainFrame::RecordPageMove(int from, int to) {
+    CORVELImageEditorView* view = GetImageView();
+    CPageStore* store = GetPageStore();
+    if (!view || !store) return false;
+    CEditHistory& history = view->GetHistory();
+    history.DiscardRedo();
+    return history.RecordStep(nullptr, store->GetCurPage(), STEP_PAGE_MOVE, nullptr, {from, to});
 }
 
 int CMainFrame::GetThumbTargetPage() { return wxGetApp().GetThumbTargetPage(); }

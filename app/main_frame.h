@@ -104,6 +104,7 @@ public:
     void GoToPage(int page) override;
     bool IsPageShown() override;
     void HideSelection() override;
+    bool RecordPageMove(int from, int to) override;
     int GetThumbTargetPage() override;
     void SetThumbTargetPage(int position) override;
     wxEvtHandler* GetCommandTarget() override;

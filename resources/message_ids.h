@@ -34,6 +34,7 @@ inline constexpr int MSG_RESOLUTION_BELOW_100 = 164;
 inline constexpr int MSG_RESOLUTION_BELOW_200 = 179;
 inline constexpr int MSG_MERGE_BEFORE_ROTATE = 187;
 inline constexpr int MSG_LEAVE_PASTE_WINDOWS = 198;
+inline constexpr int MSG_CONFIRM_MOVE_PAGE = 160;
 inline constexpr int MSG_THUMBNAILS_FAILED = 208;
 inline constexpr int MSG_FILTER_A_FAILED = 213;
 inline constexpr int MSG_COLOR_DEPTH_FAILED = 215;

@@ -1,7 +1,8 @@
 // What the thumbnail pane needs of the program around it, given by the main
 // frame: the document's pages and their display order, the page change a
-// click asks for, the pending target item (m_nThumbTargetPage), and where its
-// commands, its shortcut keys and its context menu go.
+// click asks for, the undo step of a drag, the pending target item
+// (m_nThumbTargetPage), and where its commands, its shortcut keys and its
+// context menu go.
 #pragma once
 
 class CPageOrder;
@@ -21,6 +22,10 @@ public:
     virtual bool IsPageShown() = 0;
     // Hides the image view's selection rectangle.
     virtual void HideSelection() = 0;
+    // Records the undo step of a drag that moves the page at position from to
+    // position to, ending the redo branch first; false when none was recorded
+    // (the move is then not made).
+    virtual bool RecordPageMove(int from, int to) = 0;
     virtual int GetThumbTargetPage() = 0;
     virtual void SetThumbTargetPage(int position) = 0;
     // The image view, which takes the pane's commands first; null without one.

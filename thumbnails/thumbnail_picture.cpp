@@ -16,6 +16,9 @@
 
 namespace {
 
+// Pictures rendered in this process, by every thread.
+std::atomic<long> g_nRenderedPictures{0};
+
 // Reduced bilevel pages are averaged to grey so that text keeps its strokes;
 // the display-mode flag is process-wide, so the previous setting comes back.
 // Set on the thread that starts the rendering, never on its workers.
@@ -132,6 +135,7 @@ bool ReduceBilevel(const KitBitmap& bitmap, int width, int height, wxImage& pict
 
 // The picture of a page in memory; the caller holds a SmoothBilevelScope.
 int RenderImage(const CPageImage& image, wxImage& out) {
+    g_nRenderedPictures.fetch_add(1, std::memory_order_relaxed);
     const KitBitmap* bitmap = image.GetBitmap();
     if (!bitmap) return THUMB_NOT_RENDERED;
     const CFitRect fit = image.FitInBox(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS);
@@ -188,6 +192,8 @@ void RenderFromFile(FileBatch& batch, CPageReader& reader) noexcept {
 }
 
 }  // namespace
+
+long RenderedThumbnailCount() { return g_nRenderedPictures.load(std::memory_order_relaxed); }
 
 wxImage MakeEmptyThumbnail() {
     constexpr int side = THUMB_BOX_PIXELS;

@@ -24,6 +24,10 @@ enum ThumbnailResult : int {
     THUMB_NOT_RENDERED = -4,  // the page cannot be read or reduced
 };
 
+// How many page pictures this process has rendered so far (each page reduced
+// into its square counts once), for measuring what an operation renders.
+long RenderedThumbnailCount();
+
 // Renders page (a page-store index) into out: THUMB_RENDERED, or
 // THUMB_NOT_RENDERED with out left as it was.
 int RenderPageThumbnail(CPageStore& store, int page, wxImage& out);

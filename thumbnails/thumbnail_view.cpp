@@ -1,5 +1,6 @@
 // Thumbnail pane: building and rebuilding the items, rendering their pictures
-// (those in view at once, the rest at idle time), painting the items,
+// (those in view at once, the rest at idle time), painting the items and the
+// drag marker, arming a drag,
 // following the page order, page switching by mouse and keys, the context
 // menu and the routing of commands to the image view.
 #include "thumbnail_view.h"
@@ -269,6 +270,7 @@ void CThumbnailView::OnPaintItems(wxPaintEvent&) {
         }
         dc.DrawText(caption, at);
     }
+    m_drag.PaintMarker(dc);
 }
 
 // ---- Page-set operations --------------------------------------------------
@@ -330,10 +332,14 @@ void CThumbnailView::GoToItemPage(int item) {
 void CThumbnailView::OnLeftDown(wxMouseEvent& event) {
     event.Skip();  // the list moves the selection afterwards
     m_host.HideSelection();
+    // A one-page document has nothing to reorder.
+    m_drag.Disarm();
     if (GetItemCount() < 2) return;
     int flags = 0;
     const long hit = HitTest(event.GetPosition(), flags);
-    if (hit >= 0 && (flags & wxLIST_HITTEST_ONITEM)) GoToItemPage(int(hit));
+    if (hit < 0 || !(flags & wxLIST_HITTEST_ONITEM)) return;
+    m_drag.Arm(int(hit));
+    GoToItemPage(int(hit));
 }
 
 void CThumbnailView::OnRightDown(wxMouseEvent& event) {

@@ -4,10 +4,13 @@
 // the items anew, an exchange swaps two pictures, a removal drops an item.
 // Clicks and paging keys make the page current in the image view; commands
 // the pane receives go to the view first. The pane paints its items: each
-// picture with its caption centred under it.
+// picture with its caption centred under it, and the drag marker while a
+// thumbnail is dragged to a new place (CThumbnailDrag).
 #pragma once
 
 #include "page_order.h"
+#include "pane_drag_host.h"
+#include "thumbnail_drag.h"
 #include "thumbnail_pane.h"
 
 #include <memory>
@@ -49,6 +52,10 @@ public:
     // Renders every picture still pending now.
     void RenderPendingThumbnails();
 
+    // Where an item's picture sits in its cell (client pixels): centred, at the top.
+    wxRect PictureRect(const wxRect& cell) const;
+    const CThumbnailDrag& GetDrag() const { return m_drag; }
+
 private:
     CPageStore* GetPageStore() const;
     // The page at item (its position in the display order); -1 for none.
@@ -71,9 +78,6 @@ private:
     void ReportRenderFailure();
     void GoToItemPage(int item);
 
-    // Where an item's picture sits in its cell (client pixels): centred, at the top.
-    wxRect PictureRect(const wxRect& cell) const;
-
     void OnIdle(wxIdleEvent& event);
     void OnPaintItems(wxPaintEvent& event);
     void OnLeftDown(wxMouseEvent& event);
@@ -88,4 +92,6 @@ private:
     std::vector<bool> m_pending;        // per item: picture not rendered yet
     int m_nPageCount = 0;
     bool m_bFailureReported = false;    // one message per build, not one per page
+    CPaneDragHost m_dragHost{*this, m_host};
+    CThumbnailDrag m_drag{m_dragHost};  // after the list control exists
 };

@@ -1,6 +1,6 @@
 // Draws the bundle's pictures at build time: the three toolbars' bitmap strips
 // (normal, hot and disabled; 24-pixel-wide images on the mask colour
-// RGB(221, 221, 221)), icon 101 and the mouse cursors 159 to 167 with their
+// RGB(221, 221, 221)), icon 101 and the mouse cursors 159 to 170 with their
 // hot spots; and the desktop's application icon from the same shapes as icon
 // 101: a scalable SVG and smoothed PNGs of the usual sizes in a hicolor tree.
 // Usage: orvel-make-art <bundle folder> <icon theme folder> <icon name>.
@@ -324,6 +324,15 @@ const std::vector<CursorArt> kCursors = {
          Crosshair(c, 8, 8, 7);
          c.Line(11, 20, 27, 14, 3, kPaper);
          c.Line(11, 20, 27, 14, 1, kRed);
+     }},
+    // Dragging a thumbnail: an arrow carrying a page.
+    {170, 0, 0, [](Canvas& c) {
+         c.Polygon({{0, 0}, {0, 17}, {4.5, 13}, {8, 20}, {10.5, 19}, {7.5, 12}, {13, 12}}, kInk);
+         c.Polygon({{1.2, 2.8}, {1.2, 14.3}, {4.8, 11}, {8.6, 18.4}, {9.3, 18.1}, {5.7, 10.8}, {10.2, 10.8}}, kPaper);
+         c.Rect(14, 16, 26, 30, kInk);
+         c.Rect(15, 17, 25, 29, kPaper);
+         c.Line(17, 21, 23, 21, 1, kInk);
+         c.Line(17, 24, 23, 24, 1, kInk);
      }},
 };
 

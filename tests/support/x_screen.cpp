@@ -53,17 +53,29 @@ bool XScreen::FindWindow(int pid, const std::string& part, XWindowInfo& found) {
     return false;
 }
 
-int XScreen::CountColour(const XWindowInfo& window, int rows, unsigned long rgb) {
-    if (!m_display) return 0;
-    rows = std::min(rows, window.height);
-    XImage* image = XGetImage(m_display, window.id, 0, 0, unsigned(window.width), unsigned(rows), AllPlanes, ZPixmap);
+namespace {
+
+int CountIn(struct _XDisplay* display, unsigned long window, int left, int top, int width, int height,
+            unsigned long rgb) {
+    if (!display || width <= 0 || height <= 0) return 0;
+    XImage* image = XGetImage(display, window, left, top, unsigned(width), unsigned(height), AllPlanes, ZPixmap);
     if (!image) return 0;
     int n = 0;
-    for (int y = 0; y < rows; ++y)
-        for (int x = 0; x < window.width; ++x)
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
             if ((XGetPixel(image, x, y) & 0xFFFFFF) == rgb) ++n;
     XDestroyImage(image);
     return n;
+}
+
+}  // namespace
+
+int XScreen::CountColour(const XWindowInfo& window, int rows, unsigned long rgb) {
+    return CountIn(m_display, window.id, 0, 0, window.width, std::min(rows, window.height), rgb);
+}
+
+int XScreen::CountScreenColour(int x, int y, int width, int height, unsigned long rgb) {
+    return m_display ? CountIn(m_display, DefaultRootWindow(m_display), x, y, width, height, rgb) : 0;
 }
 
 bool AnyWindow(const std::vector<XWindowInfo>& windows, const std::function<bool(const XWindowInfo&)>& pred) {

@@ -1,6 +1,7 @@
 // The X screen as another process's windows show on it: the viewable
-// top-level windows of a process (by _NET_WM_PID) and the colours in them, for
-// tests that start the real program and look at what it put on the screen.
+// top-level windows of a process (by _NET_WM_PID) and the colours in them or
+// in any part of the screen, for tests that look at what the real program put
+// on the screen.
 #pragma once
 
 #include <functional>
@@ -27,6 +28,8 @@ public:
     bool FindWindow(int pid, const std::string& part, XWindowInfo& found);
     // Pixels of exactly rgb (0xRRGGBB) in rows [0, rows) of the window.
     int CountColour(const XWindowInfo& window, int rows, unsigned long rgb);
+    // Pixels of exactly rgb in the screen rectangle (screen pixels) as it shows now.
+    int CountScreenColour(int x, int y, int width, int height, unsigned long rgb);
 
 private:
     struct _XDisplay* m_display;

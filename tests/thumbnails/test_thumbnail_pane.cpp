@@ -12,6 +12,7 @@
 #include "orvel_app.h"
 #include "page_order.h"
 #include "page_store.h"
+#include "pane_items.h"
 #include "thumbnail_picture.h"
 #include "thumbnail_view.h"
 
@@ -89,13 +90,7 @@ struct PaneFixture : ::testing::Test {
     }
     CPageOrder& Model() { return s.View()->GetPageOrder(); }
     std::vector<int> Order() { return Model().GetOrder(); }
-    std::vector<int> Selected() const {
-        std::vector<int> items;
-        for (long i = pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED); i >= 0;
-             i = pane->GetNextItem(i, wxLIST_NEXT_ALL, wxLIST_STATE_SELECTED))
-            items.push_back(int(i));
-        return items;
-    }
+    std::vector<int> Selected() const { return SelectedItems(*pane); }
     int Focused() const { return int(pane->GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED)); }
     // Lets queued events (key handling, selection notices) run.
     void Settle() {
