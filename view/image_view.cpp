@@ -38,11 +38,10 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
+#include <wx/dcscreen.h>
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/settings.h>
-#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -185,6 +184,16 @@ Extent PhysicalExtent(const CPageImage& image) {
     return Extent{d.cx, d.cy};
 }
 
+// The screen's resolution in the window's own pixels: the toolkit's dpi
+// counts device pixels, and at a content scale factor of 2 one window pixel
+// is two of them, so actual size divides by the factor.
+CScreenDpi WindowScreenDpi(const wxWindow& window) {
+    const wxSize ppi = wxScreenDC().GetPPI();
+    const double scale = window.GetContentScaleFactor();
+    if (ppi.x <= 0 || ppi.y <= 0 || scale <= 0) return GetScreenDpi();
+    return CScreenDpi{float(ppi.x / scale), float(ppi.y / scale)};
+}
+
 // The order model of a view without a document: no pages.
 CPageOrder& EmptyPageOrder() {
     static CPageOrder empty;
@@ -230,6 +239,7 @@ bool CORVELImageEditorView::OnCreate(wxDocument* doc, long flags) {
     m_pShell = dynamic_cast<IViewShell*>(frame);
     if (!m_pShell) return false;
     m_pCanvas = new CImageCanvas(this, m_pShell->GetViewParent());
+    SetScreenDpi(WindowScreenDpi(*m_pCanvas));
     m_pShell->AttachImageView(this, m_pCanvas);
     SetFrame(frame);
     Activate(true);
@@ -592,6 +602,12 @@ void CORVELImageEditorView::OnDraw(wxDC* dc) {
     PaintClient(*dc, wxRect(wxPoint(0, 0), m_pCanvas->GetClientSize()));
 }
 
+void CORVELImageEditorView::OnCanvasDpiChanged() {
+    if (!m_pCanvas) return;
+    SetScreenDpi(WindowScreenDpi(*m_pCanvas));
+    ApplyZoom(m_fZoom, 0);
+}
+
 void CORVELImageEditorView::OnCanvasSize() {
     if (m_nZoomMode == ZOOM_EXPLICIT || m_nZoomMode == ZOOM_ACTUAL_SIZE) return;
     ApplyZoom(m_fZoom, 0);
@@ -707,6 +723,7 @@ wxBEGIN_EVENT_TABLE(CImageCanvas, wxScrolledCanvas)
     EVT_PAINT(CImageCanvas::OnPaint)
     EVT_ERASE_BACKGROUND(CImageCanvas::OnEraseBackground)
     EVT_SIZE(CImageCanvas::OnSize)
+    EVT_DPI_CHANGED(CImageCanvas::OnDpiChanged)
     EVT_KEY_DOWN(CImageCanvas::OnKeyDown)
     EVT_MOUSEWHEEL(CImageCanvas::OnMouseWheel)
     EVT_LEFT_DOWN(CImageCanvas::OnLeftDown)
@@ -752,6 +769,11 @@ void CImageCanvas::OnEraseBackground(wxEraseEvent&) {}
 void CImageCanvas::OnSize(wxSizeEvent& event) {
     event.Skip();
     if (m_pView) m_pView->OnCanvasSize();
+}
+
+void CImageCanvas::OnDpiChanged(wxDPIChangedEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->OnCanvasDpiChanged();
 }
 
 void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
@@ -933,12 +955,7 @@ void CORVELImageEditorView::ShowContextMenu(const wxPoint& client) {
 }
 
 void CORVELImageEditorView::ShowProgress(const std::string& text) {
-    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
-    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-    if (!bar) return;
-    bar->SetStatusText(wxString::FromUTF8(text));
-    // Long commands hold the event loop: the bar shows the text at once.
-    bar->Update();
+    for (IViewListener* listener : m_listeners) listener->OnProgress(text);
 }
 
 void CORVELImageEditorView::OnToolCommand(wxCommandEvent& event) { m_pTools->RunToolCommand(event.GetId()); }

@@ -281,6 +281,8 @@ private:
 
     friend class CImageCanvas;
     void OnCanvasSize();
+    // The window moved to a screen of another scale: actual size is kept physical.
+    void OnCanvasDpiChanged();
     void OnCanvasDestroyed() { m_pCanvas = nullptr; }
     // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
     bool OnCanvasKey(const wxKeyEvent& key);
@@ -328,6 +330,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnDpiChanged(wxDPIChangedEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);
