@@ -22,8 +22,7 @@ std::string DepthText(const CPageImage& image) {
     return FormatStringText(id, {std::to_string(bits)});
 }
 
-}  // namespace
-
+// The texts of the page fields, STATUS_PAGE .. STATUS_DEPTH, in that order.
 std::vector<std::string> StatusPageTexts(const StatusPage& page) {
     if (!page.image || !page.image->HasBitmap() || page.count <= 0)
         return std::vector<std::string>(STATUS_FIELD_COUNT - STATUS_PAGE);
@@ -33,6 +32,8 @@ std::vector<std::string> StatusPageTexts(const StatusPage& page) {
             FormatStringText(TEXT_STATUS_SIZE, {std::to_string(image.GetWidth()), std::to_string(image.GetHeight())}),
             ResolutionText(image), DepthText(image)};
 }
+
+}  // namespace
 
 CStatusFields::CStatusFields(wxStatusBar& bar) : m_bar(bar) {
     std::vector<int> widths(STATUS_FIELD_COUNT, 0);

@@ -20,9 +20,6 @@ struct StatusPage {
 
 enum StatusField { STATUS_HELP, STATUS_PAGE, STATUS_ZOOM, STATUS_SIZE, STATUS_RESOLUTION, STATUS_DEPTH, STATUS_FIELD_COUNT };
 
-// The texts of the page fields, STATUS_PAGE .. STATUS_DEPTH, in that order.
-std::vector<std::string> StatusPageTexts(const StatusPage& page);
-
 class CStatusFields {
 public:
     // bar is the frame's, owned by the toolkit; it gets the fields here.

@@ -1,6 +1,6 @@
 // The status bar of the running editor: the current page of n, the zoom, the
-// page's size, resolution and colour depth, following real keys (Ctrl+PgDn)
-// and the real wheel (Ctrl + buttons 4 and 5 about the pointer); and the
+// page's size, resolution and colour depth, following real keys (Ctrl+PgDn,
+// Del) and the real wheel (Ctrl + buttons 4 and 5 about the pointer); and the
 // progress line of a save while it runs.
 #include "tool_fixture.h"
 
@@ -97,6 +97,18 @@ TEST_F(ToolFixture, TheStatusBarFollowsPagesKeysAndTheWheel) {
     // is (200, 160) at 0.5 and (300, 240) at 0.75 (the page is 3000 x 1875
     // content pixels then, so the scroll is not held back).
     EXPECT_EQ(canvas->GetViewStart(), wxPoint(200, 160));
+
+    // Del deletes the current page once the question is answered Yes: one page is left.
+    script.QueueAnswer(IDYES);
+    canvas->SetFocus();
+    Settle();
+    sim.KeyDown(WXK_DELETE);
+    sim.KeyUp(WXK_DELETE);
+    ASSERT_TRUE(s.RunUntil([&] { return s.Store()->GetPageCount() == 1; }, 5000));
+    Settle();
+    EXPECT_EQ(bar->GetStatusText(STATUS_PAGE).utf8_string(), "Page 1 of 1");
+    EXPECT_EQ(bar->GetStatusText(STATUS_SIZE).utf8_string(), "600 × 400 pixels");
+    EXPECT_EQ(bar->GetStatusText(STATUS_DEPTH).utf8_string(), "24-bit colour");
 }
 
 TEST_F(ToolFixture, ASaveShowsItsProgressInTheStatusBarAndClearsIt) {
