@@ -16,6 +16,7 @@
 #include "registry_key.h"
 #include "pane_splitter.h"
 #include "resource_bundle.h"
+#include "status_fields.h"
 #include "string_table.h"
 #include "thumbnail_pane.h"
 #include "thumbnail_view.h"
@@ -166,8 +167,7 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     CreateToolBars();
     // AFX_IDW_STATUS_BAR names the bar in the records; the toolkit takes no window id above 32766.
     m_wndStatusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY);
-    const int stretch[] = {-1};
-    m_wndStatusBar->SetStatusWidths(1, stretch);
+    m_statusFields = std::make_unique<CStatusFields>(*m_wndStatusBar);
     m_mgr.Update();
     m_rcNormal = GetRect();
     // Bound after the document frame's own close handler, so this one runs first.
@@ -498,11 +498,31 @@ bool CMainFrame::RunShortcut(const wxKeyEvent& key) {
 
 // ---- The view's announcements ---------------------------------------------
 
-void CMainFrame::OnZoomChanged(float percent, int mode) { ShowZoom(percent, mode); }
+void CMainFrame::OnZoomChanged(float percent, int mode) {
+    ShowZoom(percent, mode);
+    ShowPageStatus();
+}
 
 void CMainFrame::OnPageChanged(int page, bool pictureChanged) {
+    ShowPageStatus();
     if (!pictureChanged) return;
     if (CThumbnailView* pane = GetShownPane()) pane->RefreshPageThumbnail(page);
+}
+
+void CMainFrame::OnProgress(const std::string& text) { m_statusFields->ShowProgress(text); }
+
+void CMainFrame::ShowPageStatus() {
+    StatusPage page;
+    CORVELImageEditorView* view = GetImageView();
+    CPageStore* store = view ? view->GetPageStore() : nullptr;
+    if (store) {
+        page.image = store->GetPage();
+        page.count = store->GetPageCount();
+        const int position = view->GetPageOrder().PositionOf(store->GetCurPage());
+        page.position = (position >= 0 ? position : store->GetCurPage()) + 1;
+        page.zoomText = GetZoomText();
+    }
+    m_statusFields->ShowPage(page);
 }
 
 // The cut and copy buttons follow the selection at once, not at the next idle time.

@@ -17,10 +17,12 @@
 #include <wx/aui/framemanager.h>
 #include <wx/docview.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
 class CORVELImageEditorView;
+class CStatusFields;
 class CPaneSplitter;
 class CThumbnailView;
 class CThumbnailPaneBase;
@@ -116,10 +118,12 @@ public:
     // The shortcuts of the menu bar, one per command that has one.
     const std::vector<wxAcceleratorEntry>& GetShortcuts() const { return m_shortcuts; }
 
-    // The view's announcements: the zoom box follows the zoom, the pane the pictures.
+    // The view's announcements: the zoom box and the status bar follow the
+    // zoom and the page, the pane the pictures.
     void OnZoomChanged(float percent, int mode) override;
     void OnPageChanged(int page, bool pictureChanged) override;
     void OnSelectionChanged(bool shown) override;
+    void OnProgress(const std::string& text) override;
 
     // Placement, thumbnail pane and control bars from / to the settings store.
     void LoadWindowState();
@@ -138,6 +142,8 @@ private:
     void CreateToolBars();
     void CollectShortcuts(const wxMenuBar& menuBar);
     void ShowThumbnailColumn(bool show);
+    // The status bar's page fields for the view's current page.
+    void ShowPageStatus();
     // The thumbnail pane while it is shown, else null; with its pictures.
     CThumbnailPaneBase* GetShownPaneBase() const;
     CThumbnailView* GetShownPane() const;
@@ -170,6 +176,7 @@ private:
 
     wxAuiManager m_mgr;                         // lays the bars out around the splitter
     wxStatusBar* m_wndStatusBar = nullptr;      // owned by the toolkit
+    std::unique_ptr<CStatusFields> m_statusFields;  // the bar's fields
     int m_bThumbnailsShown = 1;
     CPaneSplitter* m_wndSplitter = nullptr;     // owned by the toolkit
     wxAuiToolBar* m_wndToolBar = nullptr;       // 135, owned by the toolkit

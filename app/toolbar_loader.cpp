@@ -6,29 +6,39 @@
 
 namespace {
 
-// The images of one strip, cut at 24-pixel steps, with the mask colour.
+// The images of one strip, cut at 24-pixel steps, with the mask colour; with
+// the strip drawn at twice the size, each image is a bundle of both, so that
+// a screen of scale 2 shows art drawn for it rather than doubled pixels.
 class ImageStrip {
 public:
-    explicit ImageStrip(int bitmapId) {
-        const wxBitmap strip = LoadResourceBitmap(bitmapId);
-        if (strip.IsOk()) m_image = strip.ConvertToImage();
+    explicit ImageStrip(int bitmapId)
+        : m_image(ImageOf(LoadResourceBitmap(bitmapId))), m_image2x(ImageOf(LoadResourceBitmap2x(bitmapId))) {
+        // A 2x strip that does not match the plain one is not used.
+        if (m_image2x.IsOk() && (!IsOk() || m_image2x.GetWidth() != 2 * m_image.GetWidth())) m_image2x = wxImage();
     }
     bool IsOk() const { return m_image.IsOk(); }
     int Count() const { return IsOk() ? m_image.GetWidth() / TOOLBAR_IMAGE_WIDTH : 0; }
-    wxBitmap Image(int index) const {
-        if (index >= Count()) return wxBitmap();
-        wxImage part = m_image.GetSubImage(
-            wxRect(index * TOOLBAR_IMAGE_WIDTH, 0, TOOLBAR_IMAGE_WIDTH, m_image.GetHeight()));
+    wxBitmapBundle Image(int index) const {
+        if (index >= Count()) return wxBitmapBundle();
+        const wxBitmap plain = Part(m_image, index, TOOLBAR_IMAGE_WIDTH);
+        if (!m_image2x.IsOk()) return wxBitmapBundle(plain);
+        return wxBitmapBundle::FromBitmaps(plain, Part(m_image2x, index, 2 * TOOLBAR_IMAGE_WIDTH));
+    }
+
+private:
+    static wxImage ImageOf(const wxBitmap& strip) { return strip.IsOk() ? strip.ConvertToImage() : wxImage(); }
+    static wxBitmap Part(const wxImage& strip, int index, int width) {
+        wxImage part = strip.GetSubImage(wxRect(index * width, 0, width, strip.GetHeight()));
         part.SetMaskColour(221, 221, 221);
         return wxBitmap(part);
     }
 
-private:
     wxImage m_image;
+    wxImage m_image2x;
 };
 
-wxBitmap DefaultImage() {
-    return wxArtProvider::GetBitmap(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_WIDTH));
+wxBitmapBundle DefaultImage() {
+    return wxArtProvider::GetBitmapBundle(wxART_MISSING_IMAGE, wxART_TOOLBAR, wxSize(TOOLBAR_IMAGE_WIDTH, TOOLBAR_IMAGE_WIDTH));
 }
 
 }  // namespace
@@ -51,12 +61,12 @@ ToolbarLoadResult LoadToolbarButtons(wxAuiToolBar& bar, const ToolbarResource& r
                 break;
             case ToolbarLayoutItem::Button:
             case ToolbarLayoutItem::CheckButton: {
-                const wxBitmap picture = normal.Image(image);
+                const wxBitmapBundle picture = normal.Image(image);
                 const wxString tip = wxString::FromUTF8(item.tooltip);
                 bar.AddTool(item.id, tip, picture.IsOk() ? picture : DefaultImage(), disabled.Image(image),
                             item.kind == ToolbarLayoutItem::CheckButton ? wxITEM_CHECK : wxITEM_NORMAL, tip, tip,
                             nullptr);
-                const wxBitmap hover = hot.Image(image);
+                const wxBitmapBundle hover = hot.Image(image);
                 if (hover.IsOk()) bar.FindTool(item.id)->SetHoverBitmap(hover);
                 ++image;
                 break;

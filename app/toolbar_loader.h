@@ -1,6 +1,8 @@
 // Builds a dockable toolbar from its layout resource and its three bitmap
 // strips (normal, hot, disabled) in the resource bundle: one 24-pixel-wide
-// image per button, in layout order, with RGB(221, 221, 221) as the mask.
+// image per button, in layout order, with RGB(221, 221, 221) as the mask;
+// with the strips drawn at twice the size ("<id>@2x"), each button carries
+// both, and a screen of scale 2 shows the larger art.
 // Buttons without an image of the bundle get the toolkit's default image.
 #pragma once
 

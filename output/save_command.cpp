@@ -9,6 +9,7 @@
 #include "save_as_command.h"
 #include "save_host.h"
 #include "saved_order.h"
+#include "string_table.h"
 
 #include <wx/log.h>
 #include <wx/utils.h>
@@ -32,7 +33,9 @@ void CSaveCommand::Run() {
         const std::vector<int> order = pageOrder.GetOrder();
         const bool orderChanged = pageOrder.IsChanged();
         const int current = store->GetCurPage();
+        m_host.ShowProgress(FormatStringText(MSG_SAVE_PROGRESS, {std::to_string(store->GetPageCount())}));
         result = store->SaveToOriginal(true, orderChanged, order);
+        m_host.ShowProgress(std::string());
         if (result == 0)
             wxLogMessage("saved %s", wxString::FromUTF8(store->GetOriginalPath()));
         else

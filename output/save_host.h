@@ -38,6 +38,8 @@ public:
     virtual void ShowDocumentTitle(const std::string& path) = 0;
     // The document's format changed and was saved since: closing tells the suite.
     virtual void NoteSaved() = 0;
+    // Progress of the save in the status bar; empty clears it.
+    virtual void ShowProgress(const std::string& text) = 0;
 
     virtual bool IsWorkCopyReady() = 0;
     virtual bool IsCopyFailed() = 0;

@@ -25,6 +25,10 @@ inline constexpr int HELP_BOOK_STRING = 190;
 class CHelpController : public wxHtmlHelpController {
 public:
     CHelpController() : wxHtmlHelpController(wxHF_DEFAULT_STYLE) {}
+    // The viewer's window is made before any book is added: made with a
+    // book, its index list is filled while still at its first tiny size, and
+    // GTK reports the list's scroll bar as having less than no room.
+    void CreateViewerWindow() { CreateHelpWindow(); }
 
 protected:
     wxHtmlHelpFrame* CreateHelpFrame(wxHtmlHelpData* data) override {
@@ -78,6 +82,7 @@ CHelpController* ControllerFor(const std::string& bookPath) {
         archivesHandled = true;
     }
     auto controller = std::make_unique<CHelpController>();
+    controller->CreateViewerWindow();
     // An unreadable book is reported by the result, not by the toolkit's log window.
     wxLogNull quiet;
     if (!controller->AddBook(wxFileName(file))) return nullptr;

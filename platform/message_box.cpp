@@ -1,16 +1,20 @@
-// Modal seam: wxMessageDialog and ShowModal for a person, scripts for tests.
+// Modal seam: a message box and ShowModal for a person, scripts for tests.
+// The box is the toolkit's own layout rather than GTK's, whose message
+// dialogs show no icon: the icon says at a glance whether it is an error, a
+// warning, a question or a notice.
 #include "message_box.h"
 
 #include "string_table.h"
 
 #include <wx/app.h>
+#include <wx/button.h>
 #include <wx/dialog.h>
 #include <wx/filedlg.h>
 #include <wx/log.h>
-#include <wx/msgdlg.h>
+#include <wx/msgdlg.h>  // before the generic box, which builds on it
+#include <wx/generic/msgdlgg.h>
 
 #include <cstdio>
-#include <dlfcn.h>
 
 namespace {
 
@@ -22,14 +26,19 @@ std::string& TitleStorage() {
     return title;
 }
 
+// The answers and the toolkit's button ids, one for one.
+const std::pair<int, int> kAnswerButtons[] = {{IDOK, wxID_OK}, {IDCANCEL, wxID_CANCEL}, {IDYES, wxID_YES}, {IDNO, wxID_NO}};
+
 int FromWxId(int id) {
-    switch (id) {
-        case wxID_OK: return IDOK;
-        case wxID_CANCEL: return IDCANCEL;
-        case wxID_YES: return IDYES;
-        case wxID_NO: return IDNO;
-        default: return id;
-    }
+    for (const auto& [answer, button] : kAnswerButtons)
+        if (button == id) return answer;
+    return id;
+}
+
+int ToWxId(int answer) {
+    for (const auto& [known, button] : kAnswerButtons)
+        if (known == answer) return button;
+    return answer;
 }
 
 long WxStyle(unsigned flags) {
@@ -45,17 +54,14 @@ long WxStyle(unsigned flags) {
         case MB_ICONQUESTION: style |= wxICON_QUESTION; break;
         case MB_ICONEXCLAMATION: style |= wxICON_WARNING; break;
         case MB_ICONINFORMATION: style |= wxICON_INFORMATION; break;
-        default: style |= wxICON_NONE; break;
+        default: break;  // no icon flag: the box shows none
     }
-    const int answer = DefaultAnswer(flags);
-    if (answer == IDNO) style |= wxNO_DEFAULT;
-    if (answer == IDCANCEL) style |= wxCANCEL_DEFAULT;
     return style;
 }
 
 bool g_bUnattended = false;
 FileNameScript* g_fileNameScript = nullptr;
-wxMessageDialog* g_pOpenBox = nullptr;  // the box on screen now
+wxGenericMessageDialog* g_pOpenBox = nullptr;  // the box on screen now
 
 int ShowRecorded(ShownMessage message) {
     if (g_messageScript) return g_messageScript->Answer(std::move(message));
@@ -69,9 +75,18 @@ int ShowRecorded(ShownMessage message) {
         std::fprintf(stderr, "%s: %s\n", message.caption.c_str(), message.text.c_str());
         return DefaultAnswer(message.flags);
     }
-    wxMessageDialog box(wxTheApp->GetTopWindow(), wxString::FromUTF8(message.text),
-                        wxString::FromUTF8(message.caption), WxStyle(message.flags));
-    wxMessageDialog* const outer = g_pOpenBox;
+    wxGenericMessageDialog box(wxTheApp->GetTopWindow(), wxString::FromUTF8(message.text),
+                               wxString::FromUTF8(message.caption), WxStyle(message.flags));
+    // The buttons exist once the box is shown: the default answer's button
+    // then takes the focus, so that Return gives that answer.
+    box.Bind(wxEVT_INIT_DIALOG, [&box, flags = message.flags](wxInitDialogEvent& event) {
+        event.Skip();
+        if (auto* button = wxDynamicCast(box.FindWindow(ToWxId(DefaultAnswer(flags))), wxButton)) {
+            button->SetDefault();
+            button->SetFocus();
+        }
+    });
+    wxGenericMessageDialog* const outer = g_pOpenBox;
     g_pOpenBox = &box;
     const int answer = FromWxId(box.ShowModal());
     g_pOpenBox = outer;
@@ -85,12 +100,7 @@ void SetApplicationTitle(const std::string& title) { TitleStorage() = title; }
 void SetMessagesUnattended(bool unattended) { g_bUnattended = unattended; }
 
 void DismissOpenMessage() {
-    // The native box runs GTK's own dialog loop, which ends on a response;
-    // GTK is the toolkit's, already loaded, so its entry is looked up there.
-    using ResponseFn = void (*)(void* dialog, int response);
-    constexpr int kGtkResponseCancel = -6;
-    static const auto respond = reinterpret_cast<ResponseFn>(dlsym(RTLD_DEFAULT, "gtk_dialog_response"));
-    if (g_pOpenBox && g_pOpenBox->GetHandle() && respond) respond(g_pOpenBox->GetHandle(), kGtkResponseCancel);
+    if (g_pOpenBox && g_pOpenBox->IsModal()) g_pOpenBox->EndModal(wxID_CANCEL);
 }
 
 bool IsMessageOpen() { return g_pOpenBox != nullptr; }

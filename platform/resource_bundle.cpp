@@ -118,10 +118,18 @@ bool LoadResourceDialog(wxDialog& dialog, wxWindow* parent, int id) {
     return wxXmlResource::Get()->LoadDialog(&dialog, parent, name);
 }
 
-wxBitmap LoadResourceBitmap(int id) {
-    if (!AreResourceLayoutsLoaded() || !wxXmlResource::Get()->GetResourceNode(IdName(id))) return wxBitmap();
-    return wxXmlResource::Get()->LoadBitmap(IdName(id));
+namespace {
+
+wxBitmap LoadNamedBitmap(const wxString& name) {
+    if (!AreResourceLayoutsLoaded() || !wxXmlResource::Get()->GetResourceNode(name)) return wxBitmap();
+    return wxXmlResource::Get()->LoadBitmap(name);
 }
+
+}  // namespace
+
+wxBitmap LoadResourceBitmap(int id) { return LoadNamedBitmap(IdName(id)); }
+
+wxBitmap LoadResourceBitmap2x(int id) { return LoadNamedBitmap(IdName(id) + "@2x"); }
 
 wxIcon LoadResourceIcon(int id) {
     if (!AreResourceLayoutsLoaded() || !wxXmlResource::Get()->GetResourceNode(IdName(id))) return wxIcon();

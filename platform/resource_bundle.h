@@ -33,6 +33,9 @@ wxMenu* LoadResourceMenu(int id);
 bool LoadResourceDialog(wxDialog& dialog, wxWindow* parent, int id);
 // Bitmap resource id (a toolbar strip of 24-pixel-wide images); invalid when absent.
 wxBitmap LoadResourceBitmap(int id);
+// The same strip drawn for screens of scale 2 ("<id>@2x", 48-pixel-wide
+// images); invalid when the bundle has none.
+wxBitmap LoadResourceBitmap2x(int id);
 wxIcon LoadResourceIcon(int id);
 // Cursor resource id with its hot spot; the standard arrow when absent.
 wxCursor LoadResourceCursor(int id);

@@ -55,6 +55,7 @@ inline constexpr int MSG_PAGE_KIND_REFUSED = 178;
 inline constexpr int MSG_PAGE_DATA_UNSUPPORTED = 181;
 inline constexpr int MSG_NOTHING_TO_STRAIGHTEN = 199;
 inline constexpr int MSG_ERASE_PROGRESS = 261;          // status bar: %1 page, %2 pages
+inline constexpr int MSG_SAVE_PROGRESS = 338;           // status bar: %1 pages
 // The toolkit's own check of a whole number in a dialog: %1 lowest, %2 highest.
 inline constexpr int MSG_ENTER_NUMBER_IN_RANGE = 61715;
 inline constexpr int MSG_PAGE_NOT_DELETED = 231;
@@ -100,3 +101,13 @@ inline constexpr int MSG_RES_WIDTH_MM_RANGE = 169;
 // The data exchange's own refusals of a dialog's typed values (%1, %2: the range).
 inline constexpr int MSG_DDX_NOT_A_NUMBER = 61700;
 inline constexpr int MSG_DDX_NUMBER_RANGE = 61701;
+
+// The status bar's page fields.
+inline constexpr int TEXT_STATUS_PAGE = 330;              // %1 position, %2 pages
+inline constexpr int TEXT_STATUS_ZOOM = 331;              // %1 the zoom box's text
+inline constexpr int TEXT_STATUS_SIZE = 332;              // %1 width, %2 height in pixels
+inline constexpr int TEXT_STATUS_RESOLUTION = 333;        // %1 dpi on both axes
+inline constexpr int TEXT_STATUS_RESOLUTION_XY = 334;     // %1 horizontal, %2 vertical dpi
+inline constexpr int TEXT_STATUS_DEPTH_BILEVEL = 335;     // %1 bits per pixel
+inline constexpr int TEXT_STATUS_DEPTH_GREY = 336;
+inline constexpr int TEXT_STATUS_DEPTH_COLOUR = 337;

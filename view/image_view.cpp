@@ -38,11 +38,10 @@
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
-#include <wx/frame.h>
+#include <wx/dcscreen.h>
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/settings.h>
-#include <wx/statusbr.h>
 #include <wx/utils.h>
 
 #include <algorithm>
@@ -185,6 +184,16 @@ Extent PhysicalExtent(const CPageImage& image) {
     return Extent{d.cx, d.cy};
 }
 
+// The screen's resolution in the window's own pixels: the toolkit's dpi
+// counts device pixels, and at a content scale factor of 2 one window pixel
+// is two of them, so actual size divides by the factor.
+CScreenDpi WindowScreenDpi(const wxWindow& window) {
+    const wxSize ppi = wxScreenDC().GetPPI();
+    const double scale = window.GetContentScaleFactor();
+    if (ppi.x <= 0 || ppi.y <= 0 || scale <= 0) return GetScreenDpi();
+    return CScreenDpi{float(ppi.x / scale), float(ppi.y / scale)};
+}
+
 // The order model of a view without a document: no pages.
 CPageOrder& EmptyPageOrder() {
     static CPageOrder empty;
@@ -230,6 +239,7 @@ bool CORVELImageEditorView::OnCreate(wxDocument* doc, long flags) {
     m_pShell = dynamic_cast<IViewShell*>(frame);
     if (!m_pShell) return false;
     m_pCanvas = new CImageCanvas(this, m_pShell->GetViewParent());
+    SetScreenDpi(WindowScreenDpi(*m_pCanvas));
     m_pShell->AttachImageView(this, m_pCanvas);
     SetFrame(frame);
     Activate(true);
@@ -509,34 +519,47 @@ struct CORVELImageEditorView::CDisplayTile {
     wxMemoryDC dc;
 };
 
+int CORVELImageEditorView::DisplayScale() const {
+    return m_pCanvas ? std::max(1, int(std::lround(m_pCanvas->GetContentScaleFactor()))) : 1;
+}
+
+int CORVELImageEditorView::TileSide() const { return VIEW_TILE_PIXELS / DisplayScale(); }
+
 CORVELImageEditorView::CDisplayTile* CORVELImageEditorView::Tile(int column, int row) {
     CPageImage* image = GetCurrentImage();
     if (!image || !image->HasBitmap()) return nullptr;
     const int smoothing = m_bNoSmoothing ? 0 : 1;
-    if (m_fCacheZoom != m_fZoom || m_pCacheBitmap != image->GetBitmap() || m_nCacheSmoothing != smoothing) {
+    const int scale = DisplayScale();
+    if (m_fCacheZoom != m_fZoom || m_pCacheBitmap != image->GetBitmap() || m_nCacheSmoothing != smoothing ||
+        m_nCacheScale != scale) {
         m_tiles.clear();
         m_fCacheZoom = m_fZoom;
         m_pCacheBitmap = image->GetBitmap();
         m_nCacheSmoothing = smoothing;
+        m_nCacheScale = scale;
     }
     const auto key = std::make_pair(column, row);
     auto it = m_tiles.find(key);
     if (it != m_tiles.end()) return it->second.get();
+    // The part in window pixels, then in the screen's own pixels, which the
+    // page is rendered at: a screen of scale 2 shows the page's own detail.
     const wxSize content = ContentSize(m_fZoom);
-    const KitRect part{column * VIEW_TILE_PIXELS, row * VIEW_TILE_PIXELS,
-                       std::min(VIEW_TILE_PIXELS, content.x - column * VIEW_TILE_PIXELS),
-                       std::min(VIEW_TILE_PIXELS, content.y - row * VIEW_TILE_PIXELS)};
+    const int side = TileSide();
+    const KitRect part{column * side, row * side, std::min(side, content.x - column * side),
+                       std::min(side, content.y - row * side)};
     if (part.IsEmpty()) return nullptr;
+    const KitRect device{part.left * scale, part.top * scale, part.width * scale, part.height * scale};
     KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, smoothing ? KIT_DISPLAY_SMOOTH_BITONAL : 0);
     wxImage rendered;
-    if (KitRenderScaledPart(*image->GetBitmap(), content.x, content.y, part, rendered) != KIT_SUCCESS) return nullptr;
+    if (KitRenderScaledPart(*image->GetBitmap(), content.x * scale, content.y * scale, device, rendered) != KIT_SUCCESS)
+        return nullptr;
     if (m_tiles.size() >= kMaxTiles) m_tiles.clear();
     // Drawn once into a screen-format bitmap, so that every later repaint is a
     // plain copy rather than a conversion of the image's pixels.
     auto tile = std::make_unique<CDisplayTile>();
-    tile->bitmap.Create(rendered.GetWidth(), rendered.GetHeight(), 24);
+    tile->bitmap.CreateWithDIPSize(part.width, part.height, scale, 24);
     tile->dc.SelectObject(tile->bitmap);
-    tile->dc.DrawBitmap(wxBitmap(rendered), 0, 0);
+    tile->dc.DrawBitmap(wxBitmap(rendered, wxBITMAP_SCREEN_DEPTH, scale), 0, 0);
     CDisplayTile* result = tile.get();
     m_tiles.emplace(key, std::move(tile));
     return result;
@@ -561,13 +584,13 @@ void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
     // Content pixels of the visible part, and the tiles that cover them.
     const int x0 = visible.x + start.x, y0 = visible.y + start.y;
     const int x1 = x0 + visible.width - 1, y1 = y0 + visible.height - 1;
-    for (int row = y0 / VIEW_TILE_PIXELS; row <= y1 / VIEW_TILE_PIXELS; ++row)
-        for (int column = x0 / VIEW_TILE_PIXELS; column <= x1 / VIEW_TILE_PIXELS; ++column) {
+    const int side = TileSide();
+    for (int row = y0 / side; row <= y1 / side; ++row)
+        for (int column = x0 / side; column <= x1 / side; ++column) {
             CDisplayTile* tile = Tile(column, row);
             if (!tile) continue;
             // Only the part of the tile in the damaged area is copied.
-            const wxRect tileRect(column * VIEW_TILE_PIXELS, row * VIEW_TILE_PIXELS, tile->bitmap.GetWidth(),
-                                  tile->bitmap.GetHeight());
+            const wxRect tileRect(wxPoint(column * side, row * side), tile->bitmap.GetLogicalSize());
             const wxRect part = tileRect.Intersect(wxRect(x0, y0, visible.width, visible.height));
             if (part.IsEmpty()) continue;
             dc.Blit(part.x - start.x, part.y - start.y, part.width, part.height, &tile->dc, part.x - tileRect.x,
@@ -590,6 +613,12 @@ void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
 void CORVELImageEditorView::OnDraw(wxDC* dc) {
     if (!dc || !m_pCanvas) return;
     PaintClient(*dc, wxRect(wxPoint(0, 0), m_pCanvas->GetClientSize()));
+}
+
+void CORVELImageEditorView::OnCanvasDpiChanged() {
+    if (!m_pCanvas) return;
+    SetScreenDpi(WindowScreenDpi(*m_pCanvas));
+    ApplyZoom(m_fZoom, 0);
 }
 
 void CORVELImageEditorView::OnCanvasSize() {
@@ -707,6 +736,7 @@ wxBEGIN_EVENT_TABLE(CImageCanvas, wxScrolledCanvas)
     EVT_PAINT(CImageCanvas::OnPaint)
     EVT_ERASE_BACKGROUND(CImageCanvas::OnEraseBackground)
     EVT_SIZE(CImageCanvas::OnSize)
+    EVT_DPI_CHANGED(CImageCanvas::OnDpiChanged)
     EVT_KEY_DOWN(CImageCanvas::OnKeyDown)
     EVT_MOUSEWHEEL(CImageCanvas::OnMouseWheel)
     EVT_LEFT_DOWN(CImageCanvas::OnLeftDown)
@@ -752,6 +782,11 @@ void CImageCanvas::OnEraseBackground(wxEraseEvent&) {}
 void CImageCanvas::OnSize(wxSizeEvent& event) {
     event.Skip();
     if (m_pView) m_pView->OnCanvasSize();
+}
+
+void CImageCanvas::OnDpiChanged(wxDPIChangedEvent& event) {
+    event.Skip();
+    if (m_pView) m_pView->OnCanvasDpiChanged();
 }
 
 void CImageCanvas::OnKeyDown(wxKeyEvent& event) {
@@ -933,12 +968,7 @@ void CORVELImageEditorView::ShowContextMenu(const wxPoint& client) {
 }
 
 void CORVELImageEditorView::ShowProgress(const std::string& text) {
-    auto* frame = wxDynamicCast(GetFrame(), wxFrame);
-    wxStatusBar* bar = frame ? frame->GetStatusBar() : nullptr;
-    if (!bar) return;
-    bar->SetStatusText(wxString::FromUTF8(text));
-    // Long commands hold the event loop: the bar shows the text at once.
-    bar->Update();
+    for (IViewListener* listener : m_listeners) listener->OnProgress(text);
 }
 
 void CORVELImageEditorView::OnToolCommand(wxCommandEvent& event) { m_pTools->RunToolCommand(event.GetId()); }

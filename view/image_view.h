@@ -49,7 +49,8 @@ class IViewListener;
 class IViewShell;
 class wxBitmap;
 
-// Display tiles are this many screen pixels square.
+// Display tiles are this many of the screen's own pixels square (at a
+// content scale of 2, half as many window pixels).
 inline constexpr int VIEW_TILE_PIXELS = 2048;
 
 class CORVELImageEditorView : public wxView, public CORVELImageEditorDoc::CloseHooks {
@@ -281,6 +282,8 @@ private:
 
     friend class CImageCanvas;
     void OnCanvasSize();
+    // The window moved to a screen of another scale: actual size is kept physical.
+    void OnCanvasDpiChanged();
     void OnCanvasDestroyed() { m_pCanvas = nullptr; }
     // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
     bool OnCanvasKey(const wxKeyEvent& key);
@@ -291,6 +294,10 @@ private:
     // selected in a memory context so that a repaint is a plain copy.
     struct CDisplayTile;
     CDisplayTile* Tile(int column, int row);
+    // The screen's pixels per window pixel (1, or 2 on a screen of scale 2),
+    // and a tile's side in window pixels.
+    int DisplayScale() const;
+    int TileSide() const;
 
     CImageCanvas* m_pCanvas = nullptr;   // owned by the toolkit (child of the frame's splitter)
     int m_bSelectionShown = 0;
@@ -311,6 +318,7 @@ private:
     float m_fCacheZoom = 0.0f;
     const void* m_pCacheBitmap = nullptr;  // the page bitmap the tiles show
     int m_nCacheSmoothing = -1;
+    int m_nCacheScale = 0;                 // DisplayScale() of the tiles
 
     wxDECLARE_DYNAMIC_CLASS(CORVELImageEditorView);
     wxDECLARE_EVENT_TABLE();
@@ -328,6 +336,7 @@ private:
     void OnPaint(wxPaintEvent& event);
     void OnEraseBackground(wxEraseEvent& event);
     void OnSize(wxSizeEvent& event);
+    void OnDpiChanged(wxDPIChangedEvent& event);
     void OnKeyDown(wxKeyEvent& event);
     void OnMouseWheel(wxMouseEvent& event);
     void OnLeftDown(wxMouseEvent& event);

@@ -1,6 +1,8 @@
 // Draws the bundle's pictures at build time: the three toolbars' bitmap strips
 // (normal, hot and disabled; 24-pixel-wide images on the mask colour
-// RGB(221, 221, 221)), icon 101 and the mouse cursors 159 to 170 with their
+// RGB(221, 221, 221)), each also at twice the size for screens of scale 2
+// (<id>@2x.png, 48-pixel-wide images of the same shapes), icon 101 and the
+// mouse cursors 159 to 170 with their
 // hot spots; and the desktop's application icon from the same shapes as icon
 // 101: a scalable SVG and smoothed PNGs of the usual sizes in a hicolor tree.
 // Usage: orvel-make-art <bundle folder> <icon theme folder> <icon name>.
@@ -36,18 +38,20 @@ const Rgb kPink{236, 150, 170};
 
 constexpr double kPi = 3.14159265358979323846;
 
-// A picture in pixel units with y downwards; shapes are tested at pixel centres.
+// A picture in units with y downwards, of scale pixels per unit; shapes are
+// tested at pixel centres, so the same shapes draw at every scale.
 class Canvas {
 public:
-    Canvas(int width, int height, Rgb background) : m_image(width, height) {
-        m_image.SetRGB(wxRect(0, 0, width, height), background.r, background.g, background.b);
+    Canvas(int width, int height, Rgb background, int scale = 1)
+        : m_image(width * scale, height * scale), m_scale(scale) {
+        m_image.SetRGB(wxRect(0, 0, width * scale, height * scale), background.r, background.g, background.b);
     }
     wxImage& Image() { return m_image; }
 
     void Fill(const std::function<bool(double, double)>& inside, Rgb c) {
         for (int y = 0; y < m_image.GetHeight(); ++y)
             for (int x = 0; x < m_image.GetWidth(); ++x)
-                if (inside(x + 0.5, y + 0.5)) m_image.SetRGB(x, y, c.r, c.g, c.b);
+                if (inside((x + 0.5) / m_scale, (y + 0.5) / m_scale)) m_image.SetRGB(x, y, c.r, c.g, c.b);
     }
     void Rect(double l, double t, double r, double b, Rgb c) {
         Fill([=](double x, double y) { return x >= l && x <= r && y >= t && y <= b; }, c);
@@ -93,6 +97,7 @@ private:
         return std::hypot(x - (x0 + t * dx), y - (y0 + t * dy));
     }
     wxImage m_image;
+    int m_scale;  // pixels per unit
 };
 
 using Pictogram = std::function<void(Canvas&)>;
@@ -203,7 +208,8 @@ const std::vector<Pictogram> kZoom = {
         c.Polygon({{1, 3}, {6, -0.5}, {6, 6.5}}, kBlue);
         c.Polygon({{23, 3}, {18, -0.5}, {18, 6.5}}, kBlue);
     },
-    [](Canvas& c) {  // actual size: 1:1
+    [](Canvas& c) {  // actual size: 1:1 on a sheet, so that it reads on dark bars too
+        c.Box(1, 2, 23, 22, kPaper);
         c.Rect(5, 5, 8, 19, kInk);
         c.Rect(3, 5, 6, 8, kInk);
         c.Rect(16, 5, 19, 19, kInk);
@@ -218,7 +224,11 @@ const std::vector<Pictogram> kSecondary = {
         c.Polygon({{6, 2}, {6, 20}, {10.5, 16}, {14, 22}, {17, 20.5}, {13.5, 15}, {19, 14}}, kInk);
         c.Polygon({{7.5, 5.5}, {7.5, 17}, {10.8, 14}, {14.5, 19.5}, {15, 19}, {11.8, 13.5}, {15.5, 13}}, kPaper);
     },
-    [](Canvas& c) {  // select: a dashed rectangle
+    [](Canvas& c) {  // select: a dashed rectangle, ink dashes on a paper line (dark bars too)
+        c.Rect(3, 4, 20.9, 5.9, kPaper);
+        c.Rect(3, 18, 20.9, 19.9, kPaper);
+        c.Rect(3, 4, 4.9, 19.9, kPaper);
+        c.Rect(19, 4, 20.9, 19.9, kPaper);
         for (int i = 0; i < 18; i += 4) {
             c.Rect(3 + i, 4, 4.9 + i, 5.9, kInk);
             c.Rect(3 + i, 18, 4.9 + i, 19.9, kInk);
@@ -260,14 +270,15 @@ const std::vector<Pictogram> kSecondary = {
     },
 };
 
-constexpr int kImageWidth = 24;  // pixels per toolbar image
+constexpr int kImageWidth = 24;  // units per toolbar image (pixels at scale 1)
 
-wxImage Strip(const std::vector<Pictogram>& pictograms) {
-    wxImage strip(kImageWidth * int(pictograms.size()), kImageWidth);
+wxImage Strip(const std::vector<Pictogram>& pictograms, int scale) {
+    const int width = kImageWidth * scale;
+    wxImage strip(width * int(pictograms.size()), width);
     for (size_t i = 0; i < pictograms.size(); ++i) {
-        Canvas c(kImageWidth, kImageWidth, kMask);
+        Canvas c(kImageWidth, kImageWidth, kMask, scale);
         pictograms[i](c);
-        strip.Paste(c.Image(), kImageWidth * int(i), 0);
+        strip.Paste(c.Image(), width * int(i), 0);
     }
     return strip;
 }
@@ -301,10 +312,15 @@ bool Save(const wxImage& image, const std::string& path, wxBitmapType type) {
 
 bool WriteStrips(const std::string& folder, const std::vector<Pictogram>& pictograms, int normalId, int hotId,
                  int disabledId) {
-    const wxImage normal = Strip(pictograms);
-    const auto name = [&](int id) { return folder + "/bitmaps/" + std::to_string(id) + ".png"; };
-    return Save(normal, name(normalId), wxBITMAP_TYPE_PNG) && Save(Derive(normal, true), name(hotId), wxBITMAP_TYPE_PNG) &&
-           Save(Derive(normal, false), name(disabledId), wxBITMAP_TYPE_PNG);
+    for (const int scale : {1, 2}) {
+        const wxImage normal = Strip(pictograms, scale);
+        const std::string suffix = scale == 1 ? ".png" : "@2x.png";
+        const auto name = [&](int id) { return folder + "/bitmaps/" + std::to_string(id) + suffix; };
+        if (!Save(normal, name(normalId), wxBITMAP_TYPE_PNG) || !Save(Derive(normal, true), name(hotId), wxBITMAP_TYPE_PNG) ||
+            !Save(Derive(normal, false), name(disabledId), wxBITMAP_TYPE_PNG))
+            return false;
+    }
+    return true;
 }
 
 struct CursorArt {

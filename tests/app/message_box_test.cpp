@@ -6,10 +6,16 @@
 #include "message_box.h"
 #include "string_table.h"
 
+#include <wx/artprov.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/msgdlg.h>  // before the generic box, which builds on it
+#include <wx/generic/msgdlgg.h>
 #include <wx/sizer.h>
+#include <wx/statbmp.h>
 #include <wx/textctrl.h>
+#include <wx/timer.h>
+#include <wx/uiaction.h>
 
 namespace {
 
@@ -228,6 +234,92 @@ TEST_F(MessageTest, DialogScriptDrivesARealModalDialog) {
         EXPECT_EQ(script.Shown()[0].title, "Name");
         EXPECT_EQ(script.Shown()[0].result, c.result);
     }
+}
+
+// What a real box showed while it was open, and how it was answered.
+struct SeenBox {
+    bool opened = false;
+    bool iconShown = false;
+    wxImage icon;
+};
+
+wxGenericMessageDialog* OpenBox() {
+    for (wxWindow* window : wxTopLevelWindows)
+        if (auto* box = wxDynamicCast(window, wxGenericMessageDialog); box && box->IsShownOnScreen()) return box;
+    return nullptr;
+}
+
+// Shows a real box (no script) and answers it with the Return key, as a
+// person would; a box that does not go within seconds is closed and fails.
+int ShowAndPressReturn(unsigned flags, SeenBox& seen) {
+    wxTimer poll;
+    int ticks = 0;
+    bool pressed = false;
+    poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        ++ticks;
+        wxGenericMessageDialog* box = OpenBox();
+        if (box && !pressed) {
+            seen.opened = true;
+            for (wxWindow* child : box->GetChildren())
+                if (auto* picture = wxDynamicCast(child, wxStaticBitmap); picture && picture->IsShownOnScreen()) {
+                    seen.iconShown = true;
+                    seen.icon = picture->GetBitmap().ConvertToImage();
+                }
+            box->Raise();
+            box->SetFocus();
+            wxUIActionSimulator().Char(WXK_RETURN);
+            pressed = true;
+        }
+        if (ticks > 250) DismissOpenMessage();
+    });
+    poll.Start(20);
+    const int answer = ShowMessageText("The page could not be read.", "Editor", flags);
+    poll.Stop();
+    return answer;
+}
+
+bool SameImage(const wxImage& a, const wxImage& b) {
+    return a.IsOk() && b.IsOk() && a.GetSize() == b.GetSize() &&
+           std::equal(a.GetData(), a.GetData() + size_t(a.GetWidth()) * a.GetHeight() * 3, b.GetData());
+}
+
+TEST_F(MessageTest, RealBoxesCarryTheIconOfTheirKindAndAnswerTheDefaultButton) {
+    if (!ToolkitAvailable()) GTEST_SKIP() << "needs a display (run under xvfb-run)";
+    const struct {
+        const char* what;
+        unsigned flags;
+        wxArtID icon;  // empty: the box has none
+        int answer;    // Return presses the default button
+    } cases[] = {
+        {"error", MB_OK | MB_ICONHAND, wxART_ERROR, IDOK},
+        {"warning", MB_OK | MB_ICONEXCLAMATION, wxART_WARNING, IDOK},
+        {"question", MB_YESNO | MB_ICONQUESTION, wxART_QUESTION, IDYES},
+        {"question, No by default", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, wxART_QUESTION, IDNO},
+        {"information", MB_OK | MB_ICONINFORMATION, wxART_INFORMATION, IDOK},
+        {"no icon asked, Cancel by default", MB_YESNOCANCEL | MB_DEFBUTTON3, wxArtID(), IDCANCEL},
+    };
+    std::vector<wxImage> icons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        SeenBox seen;
+        EXPECT_EQ(ShowAndPressReturn(c.flags, seen), c.answer);
+        ASSERT_TRUE(seen.opened);
+        EXPECT_FALSE(IsMessageOpen());
+        if (c.icon.empty()) {
+            EXPECT_FALSE(seen.iconShown);
+            continue;
+        }
+        ASSERT_TRUE(seen.iconShown);
+        EXPECT_TRUE(SameImage(seen.icon, wxArtProvider::GetBitmap(c.icon, wxART_MESSAGE_BOX).ConvertToImage()));
+        icons.push_back(seen.icon);
+    }
+    // The four kinds look different: error, warning, question, information.
+    ASSERT_EQ(icons.size(), 5u);
+    for (size_t a : {0u, 1u, 2u, 4u})
+        for (size_t b : {0u, 1u, 2u, 4u})
+            if (a < b) {
+                EXPECT_FALSE(SameImage(icons[a], icons[b])) << a << " " << b;
+            }
 }
 
 }  // namespace

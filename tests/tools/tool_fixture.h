@@ -56,7 +56,7 @@ struct ToolFixture : ::testing::Test {
     }
 
     // Starts the editor on the document at path and waits until it shows it.
-    void OpenFile(const std::string& path) {
+    void ShowFile(const std::string& path) {
         ASSERT_TRUE(s.Open(path));
         ASSERT_TRUE(s.RunUntil([&] {
             view = s.View();
@@ -65,6 +65,11 @@ struct ToolFixture : ::testing::Test {
                    view->GetPaintCount() > 0 && (!pane || !pane->HasPendingThumbnails());
         }));
         canvas = view->GetCanvas();
+    }
+    // The same, with the test's own view of the mouse over the canvas.
+    void OpenFile(const std::string& path) {
+        ShowFile(path);
+        if (!canvas) return;
         // The test's own view of the mouse: the canvas's handlers run as well.
         canvas->Bind(wxEVT_MOTION, [this](wxMouseEvent& e) { lastMotion = e.GetPosition(); e.Skip(); });
         canvas->Bind(wxEVT_LEFT_DOWN, [this](wxMouseEvent& e) { ++presses; e.Skip(); });
@@ -149,11 +154,16 @@ struct ToolFixture : ::testing::Test {
     // ImageMagick's import from the root window (the toolkit's own screen
     // reads can lag behind its frame clock).
     wxImage Grab() { return GrabWindow(canvas); }
+    // The grab is in the screen's own pixels: at a content scale of 2, twice
+    // the window's size.
     wxImage GrabWindow(wxWindow* window) {
         window->Update();
         Settle();
-        const wxPoint origin = window->GetScreenPosition();
-        const wxSize size = window->GetClientSize();
+        const double scale = window->GetContentScaleFactor();
+        const wxPoint at = window->GetScreenPosition();
+        const wxSize client = window->GetClientSize();
+        const wxPoint origin(int(at.x * scale), int(at.y * scale));
+        const wxSize size(int(client.x * scale), int(client.y * scale));
         const std::string file = s.Doc("grab.png");
         const std::string command = "import -window root -crop " + std::to_string(size.x) + "x" + std::to_string(size.y) +
                                     "+" + std::to_string(origin.x) + "+" + std::to_string(origin.y) + " +repage " + file;
