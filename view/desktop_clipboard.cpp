@@ -18,6 +18,7 @@ using GdkAtomPtr = _GdkAtom*;
 GdkAtomPtr gdk_atom_intern_static_string(const char* name);
 void* gtk_clipboard_get(GdkAtomPtr selection);
 void* gdk_selection_owner_get(GdkAtomPtr selection);
+int gdk_window_get_window_type(void* window);
 unsigned long g_signal_connect_data(void* instance, const char* signal, void (*handler)(), void* data,
                                     void (*destroy)(void*, void*), int flags);
 void g_signal_handler_disconnect(void* instance, unsigned long handler);
@@ -26,6 +27,16 @@ void g_signal_handler_disconnect(void* instance, unsigned long handler);
 namespace {
 
 GdkAtomPtr ClipboardAtom() { return gdk_atom_intern_static_string("CLIPBOARD"); }
+
+// The toolkit's kind of a window that belongs to another program.
+constexpr int GDK_WINDOW_FOREIGN_KIND = 4;
+
+// The clipboard's owner is a window of this program; another program's
+// window is known here only as a foreign one.
+bool IsOwnedHere() {
+    void* owner = gdk_selection_owner_get(ClipboardAtom());
+    return owner && gdk_window_get_window_type(owner) != GDK_WINDOW_FOREIGN_KIND;
+}
 
 // Puts data on the clipboard (which takes it over); false when it cannot be opened.
 bool SetClipboardData(wxDataObject* data) {
@@ -49,7 +60,7 @@ CDesktopClipboard::CDesktopClipboard() {
                                            nullptr, 0);
     Bind(wxEVT_CLIPBOARD_CHANGED, &CDesktopClipboard::OnTargetsKnown, this);
     // What another program copied before the editor started can be pasted too.
-    if (m_pGtkClipboard && !gdk_selection_owner_get(ClipboardAtom())) OnOwnerChanged();
+    if (m_pGtkClipboard && !IsOwnedHere()) OnOwnerChanged();
 }
 
 CDesktopClipboard::~CDesktopClipboard() {
@@ -61,7 +72,7 @@ void CDesktopClipboard::OnOwnerChange(void*, void*, void* self) { static_cast<CD
 // Our own changes are known already; only a window of another program (or
 // none) as the owner changes what the clipboard holds.
 void CDesktopClipboard::OnOwnerChanged() {
-    if (gdk_selection_owner_get(ClipboardAtom())) return;
+    if (IsOwnedHere()) return;
     m_content = ClipboardContent::ForeignOther;
     m_cPageMark = 0;
     if (wxTheClipboard) wxTheClipboard->IsSupportedAsync(this);
@@ -70,7 +81,8 @@ void CDesktopClipboard::OnOwnerChanged() {
 
 void CDesktopClipboard::OnTargetsKnown(wxClipboardEvent& event) {
     if (m_content != ClipboardContent::ForeignOther) return;
-    if (event.SupportsFormat(wxDataFormat(wxDF_BITMAP)) || event.SupportsFormat(wxDataFormat(wxDF_PNG)))
+    // The toolkit moves bitmaps as PNG.
+    if (event.SupportsFormat(wxDataFormat(wxDF_BITMAP)))
         m_content = ClipboardContent::ForeignImage;
 }
 

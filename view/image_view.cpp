@@ -451,11 +451,10 @@ void CORVELImageEditorView::RecentreForZoom(float newZoom) {
     if (x < 0) x = 0;
     if (y + ch > content.y) y = content.y - ch;
     if (y < 0) y = 0;
-    const float oldZoom = m_fZoom;
     m_fZoom = newZoom;
     for (IViewListener* listener : m_listeners) listener->OnZoomChanged(newZoom * 100.0f, m_nZoomMode);
     m_pCanvas->Scroll(x, y);
-    if (oldZoom > 0) m_pPasteWindows->Reposition(newZoom, newZoom / oldZoom);
+    m_pPasteWindows->Reposition(newZoom);
 }
 
 void CORVELImageEditorView::SetZoomFromToolbar(float zoom) {

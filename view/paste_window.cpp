@@ -18,7 +18,7 @@ CPasteWindow::CPasteWindow(wxWindow* canvas, IPasteWindowHost& host, KitBitmapPt
     : m_host(host), m_pBitmap(std::move(bitmap)), m_fZoom(zoom) {
     // Made hidden, so that it appears at its place and size at once.
     Hide();
-    Create(canvas, 0xFFFF, wxPoint(0, 0), SizeAtZoom(zoom), wxCLIP_SIBLINGS | wxBORDER_NONE | wxWANTS_CHARS,
+    Create(canvas, wxID_ANY, wxPoint(0, 0), SizeAtZoom(zoom), wxCLIP_SIBLINGS | wxBORDER_NONE | wxWANTS_CHARS,
            "Paste Window");
     SetBackgroundStyle(wxBG_STYLE_PAINT);
     Bind(wxEVT_PAINT, &CPasteWindow::OnPaint, this);
@@ -41,6 +41,11 @@ wxSize CPasteWindow::SizeAtZoom(float zoom) const {
 void CPasteWindow::SetZoom(float zoom) {
     m_fZoom = zoom;
     Refresh();
+}
+
+void CPasteWindow::MoveOnPage(const wxPoint& client, const wxPoint& scroll) {
+    Move(client);
+    m_ptPage = wxRealPoint(double(client.x + scroll.x) / m_fZoom, double(client.y + scroll.y) / m_fZoom);
 }
 
 void CPasteWindow::SetActive(bool active) {

@@ -43,6 +43,12 @@ public:
     bool AcceptsFocus() const override { return true; }
 
     // Bookkeeping of removal (Cut Page or Delete while it had the focus).
+    // Where the window lies on the page: its content position at zoom 1
+    // (content pixels / zoom, not truncated), so that zoom steps do not drift.
+    wxRealPoint m_ptPage;
+    // Moves the window to client at the current zoom, scroll the view's scroll position.
+    void MoveOnPage(const wxPoint& client, const wxPoint& scroll);
+
     bool m_bRemoved = false;
     int m_nRemovedPosition = -1;   // its place in the open list when it was removed
     int m_nZOrder = 0;             // the newest press is on top

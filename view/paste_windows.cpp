@@ -41,7 +41,7 @@ CPasteWindow* CPasteWindows::Add(KitBitmapPtr bitmap, float zoom) {
     wxWindow* canvas = m_host.GetCanvas();
     if (!canvas || !bitmap) return nullptr;
     auto* window = new CPasteWindow(canvas, *this, std::move(bitmap), zoom);
-    window->Move(PASTE_FIRST_OFFSET, PASTE_FIRST_OFFSET);
+    window->MoveOnPage(wxPoint(PASTE_FIRST_OFFSET, PASTE_FIRST_OFFSET), m_host.GetGeometry().scroll);
     window->m_nZOrder = ++m_nTopZ;
     window->Show();
     window->Raise();
@@ -78,16 +78,16 @@ void CPasteWindows::DropOpen() {
     for (CPasteWindow* window : open) Destroy(window);
 }
 
-void CPasteWindows::Reposition(float newZoom, float factor) {
+void CPasteWindows::Reposition(float newZoom) {
     wxWindow* canvas = m_host.GetCanvas();
-    if (!canvas || m_open.empty() || factor == 1.0f) return;
-    // Children move with the canvas's scrolling: content = client + scroll.
+    if (!canvas || m_open.empty()) return;
+    // The children move with the canvas's scrolling; their page places scale.
     const wxPoint scroll = m_host.GetGeometry().scroll;
     for (CPasteWindow* window : m_open) {
-        const wxPoint content = window->GetPosition() + scroll;
+        if (window->GetZoom() == newZoom) continue;
         const wxSize size = window->SizeAtZoom(newZoom);
-        window->SetSize(int(float(content.x) * factor) - scroll.x, int(float(content.y) * factor) - scroll.y, size.x,
-                        size.y);
+        window->SetSize(int(window->m_ptPage.x * newZoom) - scroll.x, int(window->m_ptPage.y * newZoom) - scroll.y,
+                        size.x, size.y);
         window->SetZoom(newZoom);
     }
 }
@@ -121,7 +121,7 @@ void CPasteWindows::DragTo(const wxPoint& client) {
     const wxSize size = m_pDragWindow->GetSize();
     const wxPoint o = client - m_ptDragOffset;
     if (g.IsOnPage(o) && g.IsOnPage(o + wxPoint(size.x, size.y))) {
-        m_pDragWindow->Move(o);
+        m_pDragWindow->MoveOnPage(o, g.scroll);
         return;
     }
     // The page's right and bottom edges in client pixels.
@@ -131,7 +131,7 @@ void CPasteWindows::DragTo(const wxPoint& client) {
     if (((pastLeft || pastRight) && size.x >= e) || ((pastTop || pastBottom) && size.y >= f)) return;
     const int left = pastLeft ? 0 : pastRight ? e - size.x : o.x;
     const int top = pastTop ? 0 : pastBottom ? f - size.y : o.y;
-    m_pDragWindow->Move(left, top);
+    m_pDragWindow->MoveOnPage(wxPoint(left, top), g.scroll);
 }
 
 void CPasteWindows::EndDrag() {

@@ -54,9 +54,9 @@ public:
     int MergeInto(CPageImage& page, const CPageGeometry& geometry);
     // Destroys every open window without merging.
     void DropOpen();
-    // The zoom changes by factor g: every window keeps its place on the page
+    // The zoom changed to newZoom: every window keeps its place on the page
     // and its size follows (called once the scroll position is the new one).
-    void Reposition(float newZoom, float factor);
+    void Reposition(float newZoom);
 
     // Dragging with the arrow tool, client pixels. PressAt starts a drag when
     // a visible window lies under the point (true), raising it, giving it the
