@@ -7,6 +7,7 @@
 #include "frame_settings.h"
 #include "help.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "image_view.h"
 #include "orvel_app.h"
 #include "page_order.h"
@@ -427,6 +428,19 @@ bool CMainFrame::IsPageShown() {
 
 void CMainFrame::HideSelection() {
     if (CORVELImageEditorView* view = GetImageView()) view->SetSelectionShown(false);
+}
+
+bool CMainFrame::ArePastesPending() {
+    CORVELImageEditorView* view = GetImageView();
+    return view && view->HasPendingPasteWindows() && !view->IsPageOperation();
+}
+
+bool CMainFrame::AgreeToLeavePastes() {
+    CORVELImageEditorView* view = GetImageView();
+    if (!view) return false;
+    const bool agreed = ShowMessage(MSG_LEAVE_PASTE_WINDOWS, 0, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    view->SetMergeAgreed(agreed);
+    return agreed;
 }
 
 int CMainFrame::GetThumbTargetPage() { return wxGetApp().GetThumbTargetPage(); }

@@ -104,6 +104,8 @@ public:
     void GoToPage(int page) override;
     bool IsPageShown() override;
     void HideSelection() override;
+    bool ArePastesPending() override;
+    bool AgreeToLeavePastes() override;
     int GetThumbTargetPage() override;
     void SetThumbTargetPage(int position) override;
     wxEvtHandler* GetCommandTarget() override;

@@ -70,6 +70,9 @@ private:
     void RenumberCaptions();
     void ReportRenderFailure();
     void GoToItemPage(int item);
+    // Paste windows are pending: the page may be left only when the user
+    // agrees; otherwise the current page's item is selected again.
+    bool MayLeavePage();
 
     // Where an item's picture sits in its cell (client pixels): centred, at the top.
     wxRect PictureRect(const wxRect& cell) const;

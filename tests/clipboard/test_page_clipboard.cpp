@@ -148,3 +148,54 @@ TEST_F(ClipFixture, AnotherProgramTakingTheClipboardDisablesPastePageAndDeletesT
     EXPECT_EQ(view->GetClipboard().GetContent(), ClipboardContent::ForeignOther);
     EXPECT_FALSE(Enabled(ID_EDIT_PASTE));
 }
+
+TEST_F(ClipFixture, LeavingAPageWithPasteWindowsAsksAndAnAgreedChangeMergesAndSaves) {
+    Open({{300, 200, 96, kColours[0]}, {300, 200, 96, kColours[1]}, {300, 200, 96, kColours[2]}});
+    auto owner = OwnClipboard("image/png", FlatPng(20, 10, 255, 255, 255, s.Doc("white.png")));
+    ASSERT_TRUE(s.RunUntil([&] { return Enabled(ID_EDIT_PASTE); }, 5000));
+    PasteExpecting(1);
+    CThumbnailView* pane = Pane();
+    ASSERT_NE(pane, nullptr);
+    wxWindow* items = pane->GetTargetWindow();
+    const auto click = [&](int item) {
+        wxRect icon;
+        ASSERT_TRUE(pane->GetItemRect(item, icon, wxLIST_RECT_ICON));
+        sim.MouseMove(items->ClientToScreen(wxPoint(icon.x + icon.width / 2, icon.y + icon.height / 2)));
+        Settle();
+        sim.MouseClick();
+        Settle();
+    };
+    // The current page's own thumbnail does nothing.
+    click(0);
+    EXPECT_TRUE(script.Shown().empty());
+    // Another asks; No keeps the page and its thumbnail selected.
+    script.QueueAnswer(IDNO);
+    click(2);
+    ASSERT_TRUE(s.RunUntil([&] { return script.Shown().size() == 1; }, 3000));
+    EXPECT_EQ(script.Shown()[0].textId, 198);
+    EXPECT_EQ(script.Shown()[0].flags, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2);
+    Settle();
+    EXPECT_EQ(s.Store()->GetCurPage(), 0);
+    EXPECT_EQ(pane->GetFirstSelectedItem(), 0);
+    EXPECT_EQ(OpenCount(), 1u);
+    // The next-page key asks the same; Yes merges, saves and goes on.
+    script.QueueAnswer(IDYES);
+    Ctrl(WXK_PAGEDOWN);
+    ASSERT_TRUE(s.RunUntil([&] { return s.Store()->GetCurPage() == 1; }, 5000));
+    EXPECT_EQ(script.Shown().size(), 2u);
+    EXPECT_EQ(OpenCount(), 0u);
+    const std::vector<KitBitmap> saved = ReadAllPages(s.Doc("doc.tif"));
+    ASSERT_EQ(saved.size(), 3u);
+    const uint8_t* merged = saved[0].Row(5) + 5 * 3;
+    EXPECT_EQ(merged[0] + merged[1] + merged[2], 3 * 255);
+
+    // Rotation with a window open asks 187: No drops the window, and the page turns.
+    PasteExpecting(1);
+    script.QueueAnswer(IDNO);
+    Run(ID_ROTATE_RIGHT);
+    ASSERT_EQ(script.Shown().size(), 3u);
+    EXPECT_EQ(script.Shown()[2].textId, 187);
+    EXPECT_EQ(OpenCount(), 0u);
+    EXPECT_EQ(s.Store()->GetPage()->GetWidth(), 200);
+    for (const auto& step : view->GetHistory().GetUndoSteps()) EXPECT_NE(step->kind, STEP_PASTE_ADDED);
+}
