@@ -21,33 +21,9 @@
 #include "test_support.h"
 #include "tool_controller.h"
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <vector>
-
-namespace {
-
-void Run(EditorSession& s, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    s.Frame()->ProcessWindowEvent(event);
-}
-
-// A mouse event as the canvas receives it from the toolkit.
-void Send(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.m_leftDown = leftDown;
-    event.SetEventObject(canvas);
-    canvas->HandleWindowEvent(event);
-}
-
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
-
-}  // namespace
 
 ORVEL_FIGURES(std::vector<std::string>({"paste_drag_move_ms"}), [] {
     const std::string doc = BenchDir() + "/paste.tif";
@@ -55,31 +31,31 @@ ORVEL_FIGURES(std::vector<std::string>({"paste_drag_move_ms"}), [] {
     EditorSession s;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     CORVELImageEditorView* view = s.View();
-    Run(s, ID_VIEW_FIT_PAGE);
+    RunMenuCommand(s, ID_VIEW_FIT_PAGE);
     if (!view->GetClipboard().PutImage(*MakePatternPage(1000, 1000, 24, 300, 7))) return std::vector<double>{};
-    Run(s, ID_EDIT_PASTE);
+    RunMenuCommand(s, ID_EDIT_PASTE);
     s.RunUntil([n = 0]() mutable { return ++n > 20; });
     if (view->GetPasteWindows().GetOpen().size() != 1) return std::vector<double>{};
     CPasteWindow* window = view->GetPasteWindows().GetOpen()[0];
     wxWindow* canvas = view->GetCanvas();
     const wxPoint grip = window->GetPosition() + wxPoint(10, 10);
-    Send(canvas, wxEVT_LEFT_DOWN, grip, true);
+    SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, grip, true);
     canvas->Update();
     std::vector<double> moves;
     for (int i = 1; i <= 100; ++i) {
         const wxPoint at = grip + wxPoint(i, i * 2);
         const auto a = std::chrono::steady_clock::now();
-        Send(canvas, wxEVT_MOTION, at, true);
+        SendCanvasMouse(canvas, wxEVT_MOTION, at, true);
         canvas->Update();
         window->Update();
         const auto b = std::chrono::steady_clock::now();
         moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     }
-    Send(canvas, wxEVT_LEFT_UP, grip + wxPoint(100, 200), false);
+    SendCanvasMouse(canvas, wxEVT_LEFT_UP, grip + wxPoint(100, 200), false);
     const bool moved = window->GetPosition() == wxPoint(5 + 100, 5 + 200);
     s.Store()->GetPage()->SetModified(false);
     view->GetHistory().ClearHistory();
-    return moved ? std::vector<double>{Median(moves)} : std::vector<double>{};
+    return moved ? std::vector<double>{MedianOf(moves)} : std::vector<double>{};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"paste_page_200_vs_append"}), [] {
@@ -96,8 +72,8 @@ ORVEL_FIGURES(std::vector<std::string>({"paste_page_200_vs_append"}), [] {
     MessageScript script;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     CPageStore* store = s.Store();
-    Run(s, ID_EDIT_COPY_PAGE);
-    const double pasteMs = MedianMs(5, [&] { Run(s, ID_EDIT_PASTE_PAGE); });
+    RunMenuCommand(s, ID_EDIT_COPY_PAGE);
+    const double pasteMs = MedianMs(5, [&] { RunMenuCommand(s, ID_EDIT_PASTE_PAGE); });
     const bool pasted = store->GetPageCount() == kPages + 5 && script.Shown().empty();
     store->SetModified(false);
     store->GetPage()->SetModified(false);

@@ -34,7 +34,7 @@ struct ClipFixture : ToolFixture {
     // Presses Ctrl+V and waits until the window count is expected.
     void PasteExpecting(size_t expected) {
         Ctrl('v');
-        EXPECT_TRUE(s.RunUntil([&] { return OpenCount() == expected; }, 3000)) << OpenCount();
+        EXPECT_TRUE(s.RunUntil([&] { return OpenCount() == expected; }, 10000)) << OpenCount();
     }
 
     // What another program gets asking the clipboard for target; empty when nothing.

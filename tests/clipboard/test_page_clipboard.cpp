@@ -98,6 +98,16 @@ TEST_F(ClipFixture, CutPageWithAPasteWindowFocusedRemovesOnlyTheWindow) {
     ASSERT_TRUE(s.RunUntil([&] { return OpenCount() == 1; }, 3000));
     EXPECT_FALSE(moved->IsShown());
     EXPECT_EQ(s.Store()->GetPageCount(), 2);
+
+    // Delete on a focused window removes it too, without a question.
+    CPasteWindow* other = Pastes().GetOpen()[0];
+    Drag({10, 10}, {{150, 120}});
+    ASSERT_EQ(wxWindow::FindFocus(), other);
+    Key(WXK_DELETE);
+    ASSERT_TRUE(s.RunUntil([&] { return OpenCount() == 0; }, 3000));
+    EXPECT_TRUE(script.Shown().empty());
+    EXPECT_EQ(s.Store()->GetPageCount(), 2);
+    EXPECT_EQ(Pastes().GetRemovedCount(), 2u);
 }
 
 TEST_F(ClipFixture, AOnePageJpegAsksFirstAndBecomesAMultiPageTiff) {

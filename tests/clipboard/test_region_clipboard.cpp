@@ -191,3 +191,54 @@ TEST_F(ClipFixture, PastesAreUndoneAndRedoneAndAPasteLostToTheHistoryIsTold) {
     EXPECT_EQ(view->GetHistory().GetRedoSteps().size(), redoBefore - 1);
     EXPECT_EQ(OpenCount(), 2u);
 }
+
+namespace {
+
+// Pastes another program's red picture on a white page of bitsPerPixel,
+// saves, and gives the saved page's value (palette index or grey level) at
+// the picture's place and beside it.
+void MergeRedInto(ClipFixture& f, int bitsPerPixel, int& inside, int& beside) {
+    const std::string path = f.s.Doc("depth.tif");
+    ASSERT_EQ(KitSavePage(path, *MakeFlatPage(300, 200, bitsPerPixel, KitRgbQuad{255, 255, 255, 0}, 96), KIT_FMT_TIFF,
+                          0, 2, 0),
+              KIT_SUCCESS);
+    f.OpenFile(path);
+    auto owner = f.OwnClipboard("image/png", FlatPng(40, 30, 255, 0, 0, f.s.Doc("red.png")));
+    ASSERT_TRUE(f.s.RunUntil([&] { return f.Enabled(ID_EDIT_PASTE); }, 5000));
+    f.PasteExpecting(1);
+    f.Ctrl('s');
+    ASSERT_TRUE(f.s.RunUntil([&] { return f.OpenCount() == 0 && !f.s.Store()->IsModified(); }, 5000));
+    const std::vector<KitBitmap> saved = ReadAllPages(path);
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].bitsPerPixel, bitsPerPixel);
+    const auto value = [&](int x, int y) {
+        const uint8_t* row = saved[0].Row(y);
+        return bitsPerPixel == 1 ? (row[x / 8] >> (7 - x % 8)) & 1 : int(row[x]);
+    };
+    inside = value(20, 20);
+    beside = value(60, 60);
+}
+
+int PaletteGrey(const KitBitmap& page, int index) { return page.palette.empty() ? index : page.palette[size_t(index)].red; }
+
+}  // namespace
+
+TEST_F(ClipFixture, AColourPasteBecomesGreyOnAGreyPage) {
+    int inside = -1, beside = -1;
+    MergeRedInto(*this, 8, inside, beside);
+    const std::vector<KitBitmap> saved = ReadAllPages(s.Doc("depth.tif"));
+    ASSERT_EQ(saved.size(), 1u);
+    // Red's luminance: 0.299 * 255.
+    EXPECT_NEAR(PaletteGrey(saved[0], inside), 76, 2);
+    EXPECT_EQ(PaletteGrey(saved[0], beside), 255);
+}
+
+TEST_F(ClipFixture, AColourPasteBecomesBlackOnABilevelPage) {
+    int inside = -1, beside = -1;
+    MergeRedInto(*this, 1, inside, beside);
+    const std::vector<KitBitmap> saved = ReadAllPages(s.Doc("depth.tif"));
+    ASSERT_EQ(saved.size(), 1u);
+    ASSERT_EQ(saved[0].palette.size(), 2u);
+    EXPECT_EQ(saved[0].palette[size_t(inside)].red, 0);
+    EXPECT_EQ(saved[0].palette[size_t(beside)].red, 255);
+}
