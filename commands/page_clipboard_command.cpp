@@ -23,6 +23,9 @@
 #include <filesystem>
 #include <system_error>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +51,7 @@ bool FileExists(const std::string& path) {
 
 std::string CPageClipboardCommand::GetClipboardFile() {
     const CPageStore* store = m_commands.GetPageStore();
-    if (!store || store->GetWorkPath().empty()) return {};
+    if (!store || store->GetWorkPath().empty() || store->GetWorkPath() == store->GetOriginalPath()) return {};
     return (fs::path(store->GetWorkPath()).parent_path() / "Temporary" / "Temporary.tiff").string();
 }
 
@@ -65,8 +68,13 @@ bool CPageClipboardCommand::PutCurrentPage(char mark) {
         ShowMessage(MSG_PAGE_CLIPBOARD_NOT_WRITTEN, CAPTION_APP, MB_ICONHAND);
         return false;
     }
+    struct stat written {};
+    if (stat(file.c_str(), &written) == 0) {
+        m_nFileDevice = written.st_dev;
+        m_nFileInode = written.st_ino;
+    }
     if (!m_host.PutPageMark(mark)) {
-        fs::remove(file, ec);
+        OnMarkGone();
         ShowMessage(MSG_CLIPBOARD_UNAVAILABLE, CAPTION_APP, MB_ICONHAND);
         return false;
     }
@@ -190,7 +198,10 @@ bool CPageClipboardCommand::CanPastePage() {
 }
 
 void CPageClipboardCommand::OnMarkGone() {
+    if (m_nFileInode == 0) return;
     const std::string file = GetClipboardFile();
-    std::error_code ec;
-    if (!file.empty()) fs::remove(file, ec);
+    struct stat now {};
+    if (!file.empty() && stat(file.c_str(), &now) == 0 && now.st_dev == m_nFileDevice && now.st_ino == m_nFileInode)
+        unlink(file.c_str());
+    m_nFileDevice = m_nFileInode = 0;
 }

@@ -28,12 +28,14 @@ public:
     void PastePage();
     bool CanCutPage();
     bool CanCopyPage();
-    // Without a mark on the clipboard the page clipboard file is deleted.
+    // Without our mark on the clipboard the page clipboard file we wrote is deleted.
     bool CanPastePage();
     // The mark has gone from the clipboard (another program took it): the file goes.
     void OnMarkGone();
 
-    // "Temporary/Temporary.tiff" in the folder of the working file; empty without a document.
+    // "Temporary/Temporary.tiff" in the folder of the working file; empty
+    // without a document or while the working copy is not made yet (the
+    // document's own folder is never used).
     std::string GetClipboardFile();
 
 private:
@@ -46,4 +48,8 @@ private:
     IPageCommandHost& m_commands;
     IPageClipboardHost& m_host;
     CDeletePageCommand& m_delete;
+    // The file this editor wrote (device and inode; 0 for none): another
+    // editor in the same temporary folder may have written its own since,
+    // which is never deleted here.
+    unsigned long long m_nFileDevice = 0, m_nFileInode = 0;
 };

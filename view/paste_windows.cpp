@@ -247,7 +247,10 @@ void CPasteWindows::Destroy(CPasteWindow* window) {
     // It may be handling the very event that led here (a shortcut pressed on
     // it): the toolkit frees it once its events are done, or with the canvas.
     window->Hide();
-    wxTheApp->ScheduleForDestruction(window);
+    if (wxTheApp)
+        wxTheApp->ScheduleForDestruction(window);
+    else
+        delete window;
 }
 
 void CPasteWindows::OnPasteWindowMouse(CPasteWindow&, wxMouseEvent& event) { m_host.OnCanvasMouse(event); }
