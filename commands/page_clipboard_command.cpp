@@ -129,6 +129,9 @@ void CPageClipboardCommand::PastePage() {
                 return;
             m_host.RunSave();
         }
+        // Without the page clipboard's file there is nothing to paste (nor to undo).
+        const std::string file = GetClipboardFile();
+        if (!FileExists(file)) return;
         if (formatChange) m_host.SetFormatChanged();
         // The page in memory is part of what the undo step and the append keep.
         store->CommitCurrentPage(false, false, {});
@@ -147,8 +150,6 @@ void CPageClipboardCommand::PastePage() {
             ShowMessage(MSG_PAGE_NOT_WRITTEN, CAPTION_APP, MB_ICONHAND);
             return;
         }
-        const std::string file = GetClipboardFile();
-        if (!FileExists(file)) return;
         {
             CPageStore clip(store->GetHost());
             clip.SetSourcePath(file);
@@ -158,19 +159,20 @@ void CPageClipboardCommand::PastePage() {
             else if (clip.AppendAllPagesTo(store->GetWorkPath()) != PAGE_STORE_OK)
                 ShowMessage(MSG_PAGE_CLIPBOARD_UNREADABLE, 0, MB_OK);
         }
-        // The document again from its working file, the new last page current.
+        // The document again from its working file (which now describes its
+        // pages), the new last page current.
         const std::string original = store->GetOriginalPath();
         const std::string work = store->GetWorkPath();
         store->SetSourcePath(work);
         store->LoadDocument();
-        store->SetSourcePath(original);
+        store->SetOriginalPath(original);
         store->SetWorkPath(work);
         const int last = store->GetPageCount() - 1;
         store->SelectPage(last, false);
         if (!m_host.RebuildThumbnailsAndSelect(last)) ShowMessage(MSG_THUMBNAILS_FAILED, 0, MB_OK);
         store->SetModified(true);
         m_commands.GoToPage(last);
-        m_commands.Relayout(false);
+        m_commands.Relayout(true);
     } else if (!ready) {
         CheckWorkCopyReady(false);
     }

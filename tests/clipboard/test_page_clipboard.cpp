@@ -209,3 +209,25 @@ TEST_F(ClipFixture, LeavingAPageWithPasteWindowsAsksAndAnAgreedChangeMergesAndSa
     EXPECT_EQ(s.Store()->GetPage()->GetWidth(), 200);
     for (const auto& step : view->GetHistory().GetUndoSteps()) EXPECT_NE(step->kind, STEP_PASTE_ADDED);
 }
+
+TEST_F(ClipFixture, PastePageShowsTheHiddenPaneAndAnotherEditorsFileIsKept) {
+    Open({{300, 200, 96, kColours[0]}, {300, 200, 96, kColours[1]}});
+    Run(ID_VIEW_THUMBNAILS);
+    ASSERT_FALSE(s.Frame()->AreThumbnailsShown());
+    CtrlShift('c');
+    ASSERT_TRUE(s.RunUntil([&] { return Enabled(ID_EDIT_PASTE_PAGE); }, 3000));
+    CtrlShift('v');
+    ASSERT_TRUE(s.RunUntil([&] { return s.Store()->GetPageCount() == 3; }, 5000));
+    EXPECT_TRUE(s.Frame()->AreThumbnailsShown());
+
+    // Another editor sharing the temporary folder wrote the file anew: when
+    // the clipboard changes hands, that file is not ours to delete.
+    const std::string file = ClipboardFileOf(*s.Store());
+    const std::string other = file + ".other";
+    std::filesystem::copy_file(file, other);
+    std::filesystem::rename(other, file);
+    auto owner = OwnClipboard("UTF8_STRING", "2");
+    ASSERT_TRUE(s.RunUntil([&] { return view->GetClipboard().GetContent() == ClipboardContent::ForeignOther; }, 5000));
+    EXPECT_FALSE(Enabled(ID_EDIT_PASTE_PAGE));
+    EXPECT_TRUE(std::filesystem::exists(file));
+}
