@@ -8,6 +8,7 @@
 #include "frame_settings.h"
 #include "help.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "image_view.h"
 #include "orvel_app.h"
 #include "page_order.h"
@@ -115,8 +116,6 @@ DockScreenMetrics CurrentScreenMetrics() {
 const std::vector<int>& CommandsNotBuilt() {
     static const std::vector<int> commands = {
         ID_FILE_EXPORT_PDF,
-        ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
-        ID_EDIT_CUT_PAGE, ID_EDIT_COPY_PAGE, ID_EDIT_PASTE_PAGE,
     };
     return commands;
 }
@@ -439,6 +438,19 @@ bool CMainFrame::RecordPageMove(int from, int to) {
     CEditHistory& history = view->GetHistory();
     history.DiscardRedo();
     return history.RecordStep(nullptr, store->GetCurPage(), STEP_PAGE_MOVE, nullptr, {from, to});
+}
+
+bool CMainFrame::ArePastesPending() {
+    CORVELImageEditorView* view = GetImageView();
+    return view && view->HasPendingPasteWindows() && !view->IsPageOperation();
+}
+
+bool CMainFrame::AgreeToLeavePastes() {
+    CORVELImageEditorView* view = GetImageView();
+    if (!view) return false;
+    const bool agreed = ShowMessage(MSG_LEAVE_PASTE_WINDOWS, 0, MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2) == IDYES;
+    view->SetMergeAgreed(agreed);
+    return agreed;
 }
 
 int CMainFrame::GetThumbTargetPage() { return wxGetApp().GetThumbTargetPage(); }

@@ -107,6 +107,8 @@ public:
     bool IsPageShown() override;
     void HideSelection() override;
     bool RecordPageMove(int from, int to) override;
+    bool ArePastesPending() override;
+    bool AgreeToLeavePastes() override;
     int GetThumbTargetPage() override;
     void SetThumbTargetPage(int position) override;
     wxEvtHandler* GetCommandTarget() override;

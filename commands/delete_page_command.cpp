@@ -21,6 +21,12 @@ void CDeletePageCommand::Run() {
     CPageStore* store = m_host.GetPageStore();
     if (!store || store->GetPageCount() < 2) return;
     if (ShowMessage(MSG_CONFIRM_DELETE_PAGE, CAPTION_APP, MB_YESNO | MB_ICONQUESTION) != IDYES) return;
+    DeleteCurrentPage();
+}
+
+bool CDeletePageCommand::DeleteCurrentPage() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store || store->GetPageCount() < 2) return false;
     wxBusyCursor wait;
     CEditHistory& history = m_host.GetHistory();
     CPageOrder& order = m_host.GetPageOrder();
@@ -35,13 +41,13 @@ void CDeletePageCommand::Run() {
     if (!history.RecordStep(nullptr, current, STEP_PAGES, store, order.GetOrder())) {
         // The copy failure has already been reported and ends the program.
         m_host.SetPageOperation(false);
-        return;
+        return false;
     }
     if (store->DeletePage(current) != PAGE_STORE_OK) {
         history.PopLastStep();
         m_host.SetPageOperation(false);
         ShowMessage(MSG_PAGE_NOT_DELETED, CAPTION_APP, MB_ICONHAND);
-        return;
+        return false;
     }
     const int position = order.RemovePage(current);
     // The page after the deleted one takes its place; after the last, the one before.
@@ -53,6 +59,7 @@ void CDeletePageCommand::Run() {
     }
     m_host.SetPageOperation(false);
     m_host.Relayout(false);
+    return true;
 }
 
 bool CDeletePageCommand::CanRun() const {

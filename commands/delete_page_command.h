@@ -14,6 +14,10 @@ public:
 
     void Run();
     bool CanRun() const;
+    // Removes the current page without a question, as one page-set undo step
+    // (Cut Page too); the paste windows are dropped first. false when the
+    // page stayed.
+    bool DeleteCurrentPage();
 
 private:
     IPageCommandHost& m_host;

@@ -87,6 +87,8 @@ public:
     bool AreThumbsStale() const { return m_bThumbsStale != 0; }
     void ClearThumbsStale() { m_bThumbsStale = 0; }
     const KitFileInfo& GetFileInfo() const { return m_FileInfo; }
+    // The temporary folder and process id its copies are named from.
+    IPageStoreHost& GetHost() const { return m_host; }
 
     // File-level operations.
     bool ProbeFile(const std::string& path, KitFileInfo* info) const;

@@ -44,6 +44,13 @@ inline constexpr int MSG_FILTER_D_FAILED = 218;
 inline constexpr int MSG_ROTATE_FAILED = 221;
 inline constexpr int MSG_HISTORY_PAGE_FAILED = 230;
 
+// The region and page clipboards.
+inline constexpr int MSG_PASTE_PAGE_TO_TIFF = 206;
+inline constexpr int MSG_PAGE_CLIPBOARD_UNREADABLE = 207;
+inline constexpr int MSG_MERGE_BEFORE_PASTE_PAGE = 222;
+inline constexpr int MSG_CLIPBOARD_UNAVAILABLE = 300;
+inline constexpr int MSG_PAGE_CLIPBOARD_NOT_WRITTEN = 301;
+
 // Mouse tools, the straightening line and erasing the selection.
 inline constexpr int MSG_CONFIRM_STRAIGHTEN_LINE = 136;
 inline constexpr int MSG_CONFIRM_ERASE_SELECTED_PAGES = 154;

@@ -26,6 +26,12 @@ public:
     // position to, ending the redo branch first; false when none was recorded
     // (the move is then not made).
     virtual bool RecordPageMove(int from, int to) = 0;
+    // Paste windows float on the image view's page and no page is being
+    // deleted or cut: leaving the page needs the user's word.
+    virtual bool ArePastesPending() = 0;
+    // Asks it (message 198): true and the merge agreed on Yes; false and the
+    // agreement withdrawn otherwise.
+    virtual bool AgreeToLeavePastes() = 0;
     virtual int GetThumbTargetPage() = 0;
     virtual void SetThumbTargetPage(int position) = 0;
     // The image view, which takes the pane's commands first; null without one.

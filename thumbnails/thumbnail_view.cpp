@@ -329,14 +329,35 @@ void CThumbnailView::GoToItemPage(int item) {
     if (page >= 0 && item < GetItemCount()) m_host.GoToPage(page);
 }
 
+bool CThumbnailView::MayLeavePage() {
+    if (!m_host.ArePastesPending() || m_host.AgreeToLeavePastes()) return true;
+    const CPageOrder* order = m_host.GetPageOrder();
+    const CPageStore* store = GetPageStore();
+    const int current = order && store ? order->PositionOf(store->GetCurPage()) : -1;
+    if (current >= 0) {
+        for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+        SetItemState(current, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    }
+    return false;
+}
+
 void CThumbnailView::OnLeftDown(wxMouseEvent& event) {
-    event.Skip();  // the list moves the selection afterwards
     m_host.HideSelection();
     // A one-page document has nothing to reorder.
     m_drag.Disarm();
-    if (GetItemCount() < 2) return;
+    if (GetItemCount() < 2) {
+        event.Skip();
+        return;
+    }
     int flags = 0;
     const long hit = HitTest(event.GetPosition(), flags);
+    if (m_host.ArePastesPending()) {
+        // The current page's own item does nothing while pastes float on it.
+        const CPageStore* store = GetPageStore();
+        if (store && hit >= 0 && PageOfItem(int(hit)) == store->GetCurPage()) return;
+        if (!MayLeavePage()) return;
+    }
+    event.Skip();  // the list moves the selection afterwards
     if (hit < 0 || !(flags & wxLIST_HITTEST_ONITEM)) return;
     m_drag.Arm(int(hit));
     GoToItemPage(int(hit));
@@ -354,6 +375,7 @@ void CThumbnailView::OnRightDown(wxMouseEvent& event) {
 void CThumbnailView::OnKeyDown(wxKeyEvent& event) {
     const bool commandKey = event.ControlDown() || event.AltDown();
     if (IsPagingKey(event.GetKeyCode()) && !commandKey) {
+        if (!MayLeavePage()) return;
         event.Skip();
         // The list moves focus and selection after this handler; the page follows then.
         CallAfter([this] { GoToItemPage(int(GetNextItem(-1, wxLIST_NEXT_ALL, wxLIST_STATE_FOCUSED))); });

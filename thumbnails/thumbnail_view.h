@@ -77,6 +77,9 @@ private:
     void RenumberCaptions();
     void ReportRenderFailure();
     void GoToItemPage(int item);
+    // Paste windows are pending: the page may be left only when the user
+    // agrees; otherwise the current page's item is selected again.
+    bool MayLeavePage();
 
     void OnIdle(wxIdleEvent& event);
     void OnPaintItems(wxPaintEvent& event);

@@ -9,6 +9,7 @@
 #include "command_ids.h"
 #include "cups_printer.h"
 #include "delete_page_command.h"
+#include "desktop_clipboard.h"
 #include "dlg_eraser_size_color.h"
 #include "edit_history.h"
 #include "erase_selection_command.h"
@@ -19,9 +20,12 @@
 #include "message_ids.h"
 #include "orvel_doc.h"
 #include "page_navigation.h"
+#include "page_clipboard_command.h"
 #include "page_order.h"
 #include "page_printout.h"
 #include "page_store.h"
+#include "paste_windows.h"
+#include "region_clipboard.h"
 #include "resource_bundle.h"
 #include "save_as_command.h"
 #include "save_command.h"
@@ -159,6 +163,18 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_UPDATE_UI(ID_ERASE_SELECTION, CORVELImageEditorView::OnUpdateEraseSelection)
     EVT_UPDATE_UI(ID_ERASE_SELECTION_SELECTED_PAGES, CORVELImageEditorView::OnUpdateEraseSelectionSelectedPages)
     EVT_UPDATE_UI(ID_ERASE_SELECTION_ALL_PAGES, CORVELImageEditorView::OnUpdateEraseSelectionAllPages)
+    EVT_MENU(ID_EDIT_CUT, CORVELImageEditorView::OnEditCut)
+    EVT_MENU(ID_EDIT_COPY, CORVELImageEditorView::OnEditCopy)
+    EVT_MENU(ID_EDIT_PASTE, CORVELImageEditorView::OnEditPaste)
+    EVT_MENU(ID_EDIT_CUT_PAGE, CORVELImageEditorView::OnEditCutPage)
+    EVT_MENU(ID_EDIT_COPY_PAGE, CORVELImageEditorView::OnEditCopyPage)
+    EVT_MENU(ID_EDIT_PASTE_PAGE, CORVELImageEditorView::OnEditPastePage)
+    EVT_UPDATE_UI(ID_EDIT_CUT, CORVELImageEditorView::OnUpdateEditCut)
+    EVT_UPDATE_UI(ID_EDIT_COPY, CORVELImageEditorView::OnUpdateEditCopy)
+    EVT_UPDATE_UI(ID_EDIT_PASTE, CORVELImageEditorView::OnUpdateEditPaste)
+    EVT_UPDATE_UI(ID_EDIT_CUT_PAGE, CORVELImageEditorView::OnUpdateEditCutPage)
+    EVT_UPDATE_UI(ID_EDIT_COPY_PAGE, CORVELImageEditorView::OnUpdateEditCopyPage)
+    EVT_UPDATE_UI(ID_EDIT_PASTE_PAGE, CORVELImageEditorView::OnUpdateEditPastePage)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -220,9 +236,19 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pEraseCommand(std::make_unique<CEraseSelectionCommand>(*m_pCommandHost)),
       m_pDeskewLine(std::make_unique<CDeskewLineCommand>(*m_pCommandHost)),
       m_pToolHost(std::make_unique<CViewToolHost>(*this)),
-      m_pTools(std::make_unique<CToolController>(*m_pToolHost)) {}
+      m_pTools(std::make_unique<CToolController>(*m_pToolHost)),
+      m_pClipboard(std::make_unique<CDesktopClipboard>()),
+      m_pPasteWindows(std::make_unique<CPasteWindows>(*m_pToolHost)),
+      m_pRegionClipboard(std::make_unique<CRegionClipboard>(*m_pCommandHost, *m_pCommandHost, *m_pCommandHost)),
+      m_pPageClipboard(std::make_unique<CPageClipboardCommand>(*m_pCommandHost, *m_pCommandHost, *m_pDeleteCommand)) {
+    // Another program's new content means the page mark has gone.
+    m_pClipboard->SetForeignOwnerListener([this] { m_pPageClipboard->OnMarkGone(); });
+}
 
 CORVELImageEditorView::~CORVELImageEditorView() {
+    m_pClipboard->SetForeignOwnerListener(nullptr);
+    // The paste windows go before their canvas (if it is still there).
+    m_pHistory->ClearHistory();
     if (m_pShell) m_pShell->DetachImageView(this);
     if (auto* document = GetImageDocument()) document->SetCloseHooks(nullptr);
     if (m_pCanvas) m_pCanvas->DetachView();
@@ -438,6 +464,7 @@ void CORVELImageEditorView::RecentreForZoom(float newZoom) {
     m_fZoom = newZoom;
     for (IViewListener* listener : m_listeners) listener->OnZoomChanged(newZoom * 100.0f, m_nZoomMode);
     m_pCanvas->Scroll(x, y);
+    m_pPasteWindows->Reposition(newZoom);
 }
 
 void CORVELImageEditorView::SetZoomFromToolbar(float zoom) {
@@ -497,6 +524,10 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
         if (pageChanged) *pageChanged = 0;
         return;
     }
+    // The user agreed to leave the paste windows: they are merged and saved first.
+    if (HasPendingPasteWindows() && !m_bPageOperation && m_bMergeAgreed && m_pShell &&
+        m_pShell->GetDocNumber() < DOC_NUMBER_NO_SAVE)
+        RunSave();
     wxBusyCursor wait;
     const int rc = store->SelectPage(index, false);
     if (rc != PAGE_STORE_OK) {
@@ -890,17 +921,33 @@ void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
 }
 
 // ---- Paste windows and eraser strokes --------------------------------------
-// The view keeps no paste windows yet, so merging and dropping them finds
-// nothing to do.
 
 void CORVELImageEditorView::DropPasteWindows() {
     SetSelectionShown(false);
+    {
+        wxBusyCursor wait;
+        m_pPasteWindows->DropOpen();
+    }
     m_pHistory->DiscardRedo();
 }
 
-bool CORVELImageEditorView::HasPendingPasteWindows() const { return false; }
+bool CORVELImageEditorView::HasPendingPasteWindows() const { return m_pPasteWindows->HasPending(); }
 
-void CORVELImageEditorView::MergePasteWindows(int) {}
+void CORVELImageEditorView::MergePasteWindows(int flag) {
+    CPageImage* image = GetCurrentImage();
+    if (!image || m_pPasteWindows->GetOpen().empty()) return;
+    const bool modified = image->IsModified();
+    m_pPasteWindows->MergeInto(*image, GetGeometry());
+    if (!flag) image->SetModified(modified);
+    InvalidateDisplayCache();
+    if (m_pCanvas) m_pCanvas->Refresh();
+}
+
+void CORVELImageEditorView::OnCanvasDestroyed() {
+    m_pCanvas = nullptr;
+    // Its child windows go with it.
+    m_pPasteWindows->ForgetAll();
+}
 
 void CORVELImageEditorView::BurnStrokes(CPageImage* image, int firstOnly, int remove) {
     CPageStore* store = GetPageStore();
@@ -999,7 +1046,26 @@ void CORVELImageEditorView::OnPageNext(wxCommandEvent&) { m_pNavigation->Navigat
 void CORVELImageEditorView::OnPageLast(wxCommandEvent&) { m_pNavigation->Navigate(ID_PAGE_LAST); }
 void CORVELImageEditorView::OnPageMoveUp(wxCommandEvent&) { m_pNavigation->MoveFocusedPage(0); }
 void CORVELImageEditorView::OnPageMoveDown(wxCommandEvent&) { m_pNavigation->MoveFocusedPage(1); }
-void CORVELImageEditorView::OnEditDeleteItem(wxCommandEvent&) { m_pDeleteCommand->Run(); }
+void CORVELImageEditorView::OnEditDeleteItem(wxCommandEvent&) {
+    // Delete on a focused paste window removes that window.
+    if (!m_bSelectionShown && m_pShell && m_pShell->IsWorkCopyReady() && m_pCommandHost->RemoveFocusedPasteWindow())
+        return;
+    m_pDeleteCommand->Run();
+}
+void CORVELImageEditorView::OnEditCut(wxCommandEvent&) { m_pRegionClipboard->Cut(); }
+void CORVELImageEditorView::OnEditCopy(wxCommandEvent&) { m_pRegionClipboard->Copy(); }
+void CORVELImageEditorView::OnEditPaste(wxCommandEvent&) { m_pRegionClipboard->Paste(); }
+void CORVELImageEditorView::OnEditCutPage(wxCommandEvent&) { m_pPageClipboard->CutPage(); }
+void CORVELImageEditorView::OnEditCopyPage(wxCommandEvent&) { m_pPageClipboard->CopyPage(); }
+void CORVELImageEditorView::OnEditPastePage(wxCommandEvent&) { m_pPageClipboard->PastePage(); }
+void CORVELImageEditorView::OnUpdateEditCut(wxUpdateUIEvent& event) { event.Enable(m_pRegionClipboard->CanCut()); }
+void CORVELImageEditorView::OnUpdateEditCopy(wxUpdateUIEvent& event) { event.Enable(m_pRegionClipboard->CanCopy()); }
+void CORVELImageEditorView::OnUpdateEditPaste(wxUpdateUIEvent& event) { event.Enable(m_pRegionClipboard->CanPaste()); }
+void CORVELImageEditorView::OnUpdateEditCutPage(wxUpdateUIEvent& event) { event.Enable(m_pPageClipboard->CanCutPage()); }
+void CORVELImageEditorView::OnUpdateEditCopyPage(wxUpdateUIEvent& event) { event.Enable(m_pPageClipboard->CanCopyPage()); }
+void CORVELImageEditorView::OnUpdateEditPastePage(wxUpdateUIEvent& event) {
+    event.Enable(m_pPageClipboard->CanPastePage());
+}
 void CORVELImageEditorView::OnRotate(wxCommandEvent& event) { m_pImageCommands->Rotate(event.GetId()); }
 void CORVELImageEditorView::OnAutoDeskew(wxCommandEvent&) { m_pImageCommands->AutoDeskew(); }
 void CORVELImageEditorView::OnDocEnhance(wxCommandEvent& event) { m_pImageCommands->EnhanceDocument(event.GetId()); }

@@ -28,14 +28,18 @@
 
 class CAdjustmentCommands;
 class CDeletePageCommand;
+class CDesktopClipboard;
 class CEditHistory;
 class CEraseSelectionCommand;
 class CHistoryCommands;
 class CImageCanvas;
 class CImageCommands;
 class CPageImage;
+class CPageClipboardCommand;
 class CPageNavigation;
 class CPageOrder;
+class CPasteWindows;
+class CRegionClipboard;
 class CPageStore;
 class CSaveAsCommand;
 class CSaveCommand;
@@ -137,6 +141,9 @@ public:
     // Undo and redo. Every command that changes pages ends the redo branch
     // just before it records its step.
     CEditHistory& GetHistory() { return *m_pHistory; }
+    // The floating paste windows and the desktop clipboard they come from.
+    CPasteWindows& GetPasteWindows() { return *m_pPasteWindows; }
+    CDesktopClipboard& GetClipboard() { return *m_pClipboard; }
     // Drops every paste window with its bitmap, then the redo branch.
     void DropPasteWindows();
     // Paste windows are open and all of them visible.
@@ -173,6 +180,7 @@ public:
     void SetSelectionStale() { m_bSelectionStale = 1; }
     bool IsSelectionStale() const { return m_bSelectionStale != 0; }
     void DisableCutCopy() { m_bCanCut = m_bCanCopy = 0; }
+    bool IsCutCopyAllowed() const { return m_bCanCut && m_bCanCopy; }
 
     // The closing notification names the given paths to the suite (dwData 1),
     // or tells the user that no suite listens.
@@ -230,6 +238,18 @@ private:
     void OnUpdateEraseSelection(wxUpdateUIEvent& event);
     void OnUpdateEraseSelectionSelectedPages(wxUpdateUIEvent& event);
     void OnUpdateEraseSelectionAllPages(wxUpdateUIEvent& event);
+    void OnEditCut(wxCommandEvent& event);
+    void OnEditCopy(wxCommandEvent& event);
+    void OnEditPaste(wxCommandEvent& event);
+    void OnEditCutPage(wxCommandEvent& event);
+    void OnEditCopyPage(wxCommandEvent& event);
+    void OnEditPastePage(wxCommandEvent& event);
+    void OnUpdateEditCut(wxUpdateUIEvent& event);
+    void OnUpdateEditCopy(wxUpdateUIEvent& event);
+    void OnUpdateEditPaste(wxUpdateUIEvent& event);
+    void OnUpdateEditCutPage(wxUpdateUIEvent& event);
+    void OnUpdateEditCopyPage(wxUpdateUIEvent& event);
+    void OnUpdateEditPastePage(wxUpdateUIEvent& event);
 
     // The current image's edit counter is the number of its page's pending strokes.
     void SyncEditCount();
@@ -253,6 +273,10 @@ private:
     CStrokeList m_strokes;
     std::unique_ptr<CViewToolHost> m_pToolHost;
     std::unique_ptr<CToolController> m_pTools;
+    std::unique_ptr<CDesktopClipboard> m_pClipboard;
+    std::unique_ptr<CPasteWindows> m_pPasteWindows;
+    std::unique_ptr<CRegionClipboard> m_pRegionClipboard;
+    std::unique_ptr<CPageClipboardCommand> m_pPageClipboard;
     IViewShell* m_pShell = nullptr;              // the main frame; not owned
     std::vector<IViewListener*> m_listeners;     // not owned
     int m_bPageOperation = 0;            // a page is being deleted or cut
@@ -284,7 +308,7 @@ private:
     void OnCanvasSize();
     // The window moved to a screen of another scale: actual size is kept physical.
     void OnCanvasDpiChanged();
-    void OnCanvasDestroyed() { m_pCanvas = nullptr; }
+    void OnCanvasDestroyed();
     // A key pressed on the canvas: a menu shortcut, or a scroll; false when it is neither.
     bool OnCanvasKey(const wxKeyEvent& key);
     void OnCanvasWheel(int rotation, int delta);

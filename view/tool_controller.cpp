@@ -52,7 +52,7 @@ void CToolController::OnLeftDown(const wxPoint& client) {
     }
     if (IMouseTool* tool = Tool(m_nTool))
         tool->OnPress(client);
-    else
+    else if (!m_host.PressPasteWindowAt(client))
         m_host.TakeFocus();
 }
 
@@ -73,10 +73,13 @@ void CToolController::OnMotion(const wxPoint& client, bool leftDown) {
         }
     }
     if (IMouseTool* tool = Tool(m_nTool)) tool->OnMove(client, leftDown);
+    // Only a window pressed with the arrow tool is being dragged.
+    m_host.DragPasteWindowTo(client);
 }
 
 void CToolController::OnLeftUp(const wxPoint& client) {
     m_bButtonDown = 0;
+    m_host.EndPasteWindowDrag();
     if (IMouseTool* tool = Tool(m_nTool)) tool->OnRelease(client);
 }
 
@@ -86,6 +89,7 @@ void CToolController::OnRightDown(const wxPoint& client) {
 
 void CToolController::OnCaptureLost() {
     m_bButtonDown = 0;
+    m_host.EndPasteWindowDrag();
     if (IMouseTool* tool = Tool(m_nTool)) tool->OnCaptureLost();
 }
 

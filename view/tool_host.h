@@ -52,6 +52,12 @@ public:
     virtual void ShowContextMenu(const wxPoint& client) = 0;
     // The view takes the keyboard focus.
     virtual void TakeFocus() = 0;
+    // The arrow tool on a paste window: a press starts moving the visible
+    // window under client (false when there is none), moves follow the
+    // pointer, the release ends it.
+    virtual bool PressPasteWindowAt(const wxPoint& client) = 0;
+    virtual void DragPasteWindowTo(const wxPoint& client) = 0;
+    virtual void EndPasteWindowDrag() = 0;
     // Two or more pages are selected.
     virtual bool IsMultiSelection() = 0;
 };

@@ -4,10 +4,13 @@
 #include "view_command_host.h"
 
 #include "command_ids.h"
+#include "desktop_clipboard.h"
 #include "edit_history.h"
 #include "image_view.h"
 #include "mouse_tool.h"
+#include "page_order.h"
 #include "page_store.h"
+#include "paste_windows.h"
 #include "tool_controller.h"
 #include "view_shell.h"
 
@@ -141,3 +144,50 @@ SaveSettingCheck CViewCommandHost::CheckImportPdfSetting() {
     IViewShell* shell = m_view.GetShell();
     return shell ? shell->CheckImportPdfSetting() : SaveSettingCheck::Ok;
 }
+
+bool CViewCommandHost::AreThumbnailsShown() {
+    IViewShell* shell = m_view.GetShell();
+    return shell && shell->AreThumbnailsShown();
+}
+
+void CViewCommandHost::ShowThumbnails() {
+    if (IViewShell* shell = m_view.GetShell()) shell->ShowThumbnails();
+}
+
+char CViewCommandHost::GetPageMark() { return m_view.GetClipboard().GetPageMark(); }
+
+bool CViewCommandHost::PutPageMark(char mark) { return m_view.GetClipboard().PutPageMark(mark); }
+
+void CViewCommandHost::EmptyClipboard() { m_view.GetClipboard().Empty(); }
+
+bool CViewCommandHost::RemoveFocusedPasteWindow() {
+    CPasteWindows& windows = m_view.GetPasteWindows();
+    CPageStore* store = m_view.GetPageStore();
+    if (!store || !windows.IsActiveFocused()) return false;
+    CEditHistory& history = m_view.GetHistory();
+    history.DiscardRedo();
+    history.RecordStep(nullptr, store->GetCurPage(), STEP_PASTE_DELETED, nullptr);
+    windows.RemoveActive();
+    return true;
+}
+
+void CViewCommandHost::RunSave() { m_view.RunSave(); }
+
+void CViewCommandHost::SetFormatChanged() { m_view.SetFormatChanged(); }
+
+bool CViewCommandHost::RebuildThumbnailsAndSelect(int target) {
+    CPageStore* store = m_view.GetPageStore();
+    IViewShell* shell = m_view.GetShell();
+    if (!store || !shell) return false;
+    m_view.GetPageOrder().Reset(store->GetPageCount());
+    shell->SelectThumbnail(target, true);
+    return true;
+}
+
+bool CViewCommandHost::IsCutCopyAllowed() { return m_view.IsCutCopyAllowed(); }
+
+float CViewCommandHost::GetZoom() { return m_view.GetZoom(); }
+
+CDesktopClipboard& CViewCommandHost::GetClipboard() { return m_view.GetClipboard(); }
+
+CPasteWindows& CViewCommandHost::GetPasteWindows() { return m_view.GetPasteWindows(); }

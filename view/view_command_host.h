@@ -1,14 +1,20 @@
 // The image view's side of the page, image and save commands: the document,
 // the history, the relayout, the selection rectangle, paste windows and
-// strokes of the view, and what the program around it (the shell) knows.
+// strokes of the view, the clipboards, and what the program around it (the
+// shell) knows.
 #pragma once
 
+#include "page_clipboard_host.h"
 #include "page_command_host.h"
+#include "region_clipboard.h"
 #include "save_host.h"
 
 class CORVELImageEditorView;
 
-class CViewCommandHost : public IPageCommandHost, public ISaveHost {
+class CViewCommandHost : public IPageCommandHost,
+                         public ISaveHost,
+                         public IPageClipboardHost,
+                         public IRegionClipboardHost {
 public:
     explicit CViewCommandHost(CORVELImageEditorView& view) : m_view(view) {}
 
@@ -46,7 +52,22 @@ public:
     void MoveSelection(int from, int to) override;
     bool IsMultiSelection() override;
 
-    // Save, Save As and the suite's notice.
+    // The region and page clipboards.
+    bool AreThumbnailsShown() override;
+    void ShowThumbnails() override;
+    char GetPageMark() override;
+    bool PutPageMark(char mark) override;
+    void EmptyClipboard() override;
+    bool RemoveFocusedPasteWindow() override;
+    void RunSave() override;
+    void SetFormatChanged() override;
+    bool RebuildThumbnailsAndSelect(int target) override;
+    bool IsCutCopyAllowed() override;
+    float GetZoom() override;
+    CDesktopClipboard& GetClipboard() override;
+    CPasteWindows& GetPasteWindows() override;
+
+    // Save, Save As and the suite's notice (and Paste).
     void DisableCutCopy() override;
     void ClearHistory() override;
     void Relayout() override;

@@ -1,10 +1,12 @@
-// The image view's side of the undo history. The view keeps no paste windows
-// yet, so the steps about them find nothing to move; stroke steps move their
-// stroke between the view's stroke list and its undone strokes.
+// The image view's side of the undo history. Paste steps move a window with
+// its bitmap between the open list and the hidden lists of the view's paste
+// windows; stroke steps move their stroke between the view's stroke list and
+// its undone strokes.
 #include "view_history_host.h"
 
 #include "image_view.h"
 #include "page_store.h"
+#include "paste_windows.h"
 #include "stroke_list.h"
 #include "view_shell.h"
 
@@ -42,6 +44,9 @@ void CViewHistoryHost::MarkAllStrokesBurnt() {
 }
 
 bool CViewHistoryHost::ApplySideStep(int kind, bool undo, IHistoryPayload* payload) {
+    CPasteWindows& windows = m_view.GetPasteWindows();
+    if (kind == STEP_PASTE_ADDED) return undo ? windows.UndoAdd() : windows.RedoAdd();
+    if (kind == STEP_PASTE_DELETED) return undo ? windows.UndoRemove() : windows.RedoRemove();
     const auto* stroke = dynamic_cast<const CStrokeStepPayload*>(payload);
     if (kind != STEP_STROKE || !stroke) return false;
     CStrokeList& strokes = m_view.GetStrokes();
@@ -50,7 +55,14 @@ bool CViewHistoryHost::ApplySideStep(int kind, bool undo, IHistoryPayload* paylo
     return moved;
 }
 
-void CViewHistoryHost::DiscardUndoneSideData() { m_view.GetStrokes().DiscardUndone(); }
+void CViewHistoryHost::DiscardUndoneSideData() {
+    m_view.GetStrokes().DiscardUndone();
+    m_view.GetPasteWindows().DiscardUndone();
+}
 
-// Nothing can be undone any more: strokes already in their pages go.
-void CViewHistoryHost::DiscardAllSideData() { m_view.GetStrokes().DropBurnt(); }
+// Nothing can be undone any more: strokes already in their pages go, and
+// every paste window.
+void CViewHistoryHost::DiscardAllSideData() {
+    m_view.GetStrokes().DropBurnt();
+    m_view.GetPasteWindows().DiscardAll();
+}

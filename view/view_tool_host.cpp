@@ -1,4 +1,4 @@
-// The image view's side of the mouse tools.
+// The image view's side of the mouse tools and of the paste windows.
 #include "view_tool_host.h"
 
 #include "image_view.h"
@@ -49,3 +49,22 @@ void CViewToolHost::TakeFocus() {
 }
 
 bool CViewToolHost::IsMultiSelection() { return m_view.IsMultiSelection(); }
+
+bool CViewToolHost::PressPasteWindowAt(const wxPoint& client) { return m_view.GetPasteWindows().PressAt(client); }
+
+void CViewToolHost::DragPasteWindowTo(const wxPoint& client) { m_view.GetPasteWindows().DragTo(client); }
+
+void CViewToolHost::EndPasteWindowDrag() { m_view.GetPasteWindows().EndDrag(); }
+
+// The canvas's own handlers see the event, as if the window were not there.
+void CViewToolHost::OnCanvasMouse(wxMouseEvent& event) {
+    wxWindow* canvas = m_view.GetCanvas();
+    if (!canvas) return;
+    event.SetEventObject(canvas);
+    canvas->GetEventHandler()->ProcessEvent(event);
+}
+
+bool CViewToolHost::RunShortcut(const wxKeyEvent& key) {
+    IViewShell* shell = m_view.GetShell();
+    return shell && shell->RunShortcut(key);
+}

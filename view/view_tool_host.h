@@ -1,12 +1,14 @@
 // The image view's side of the mouse tools and their controller, carried out
-// on the view, its canvas, its document and its shell.
+// on the view, its canvas, its document and its shell; and the paste
+// windows' side, which the arrow tool moves.
 #pragma once
 
+#include "paste_windows.h"
 #include "tool_host.h"
 
 class CORVELImageEditorView;
 
-class CViewToolHost : public IToolHost {
+class CViewToolHost : public IToolHost, public IPasteListHost {
 public:
     explicit CViewToolHost(CORVELImageEditorView& view) : m_view(view) {}
 
@@ -28,6 +30,13 @@ public:
     void ShowContextMenu(const wxPoint& client) override;
     void TakeFocus() override;
     bool IsMultiSelection() override;
+    bool PressPasteWindowAt(const wxPoint& client) override;
+    void DragPasteWindowTo(const wxPoint& client) override;
+    void EndPasteWindowDrag() override;
+
+    // The paste windows.
+    void OnCanvasMouse(wxMouseEvent& event) override;
+    bool RunShortcut(const wxKeyEvent& key) override;
 
 private:
     CORVELImageEditorView& m_view;  // owns this host

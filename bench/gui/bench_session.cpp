@@ -7,6 +7,8 @@
 #include "orvel_app.h"
 #include "thumbnail_view.h"
 
+#include <algorithm>
+
 bool OpenAndSettle(EditorSession& s, const std::string& path) {
     if (!s.Open(path)) return false;
     return s.RunUntil([&] {
@@ -14,4 +16,22 @@ bool OpenAndSettle(EditorSession& s, const std::string& path) {
         return s.App().IsWorkCopyReady() && s.Frame()->IsShownOnScreen() && s.View() &&
                s.View()->GetPaintCount() > 0 && (!pane || !pane->HasPendingThumbnails());
     }, 600000);
+}
+
+void RunMenuCommand(EditorSession& s, int id) {
+    wxCommandEvent event(wxEVT_MENU, id);
+    s.Frame()->ProcessWindowEvent(event);
+}
+
+void SendCanvasMouse(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown) {
+    wxMouseEvent event(type);
+    event.SetPosition(at);
+    event.m_leftDown = leftDown;
+    event.SetEventObject(canvas);
+    canvas->HandleWindowEvent(event);
+}
+
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
 }

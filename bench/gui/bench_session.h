@@ -3,8 +3,20 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include <wx/event.h>
+#include <wx/gdicmn.h>
 
 class EditorSession;
+class wxWindow;
+
+// A menu command as the main frame gives it.
+void RunMenuCommand(EditorSession& s, int id);
+// A mouse event as the canvas receives it from the toolkit (client pixels).
+void SendCanvasMouse(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown);
+// The median of the values; -1 for none.
+double MedianOf(std::vector<double> values);
 
 // Opens path and waits until the working copy is ready, the window is shown,
 // the page has been painted and the thumbnail pane (when shown) has every picture.

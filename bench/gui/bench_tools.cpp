@@ -28,27 +28,9 @@
 
 namespace {
 
-void Run(EditorSession& s, int id) {
-    wxCommandEvent event(wxEVT_MENU, id);
-    s.Frame()->ProcessWindowEvent(event);
-}
-
-// A mouse event as the canvas receives it from the toolkit.
-void Send(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown) {
-    wxMouseEvent event(type);
-    event.SetPosition(at);
-    event.m_leftDown = leftDown;
-    event.SetEventObject(canvas);
-    canvas->HandleWindowEvent(event);
-}
-
 // Point i of a wavy path across the page, client pixels.
 wxPoint PathPoint(int i) { return wxPoint(40 + i * 3, 200 + int(60.0 * std::sin(i / 15.0))); }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v.empty() ? -1 : v[v.size() / 2];
-}
 
 }  // namespace
 
@@ -58,28 +40,28 @@ ORVEL_FIGURES(std::vector<std::string>({"stroke_move_ms"}), [] {
     EditorSession s;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     CORVELImageEditorView* view = s.View();
-    Run(s, ID_VIEW_FIT_PAGE);
-    Run(s, ID_TOOL_ERASER);
+    RunMenuCommand(s, ID_VIEW_FIT_PAGE);
+    RunMenuCommand(s, ID_TOOL_ERASER);
     wxWindow* canvas = view->GetCanvas();
     s.RunUntil([n = 0]() mutable { return ++n > 20; });
     // The move's handling and the repaint of what it covers, done at once.
-    Send(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
+    SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
     canvas->Update();
     std::vector<double> moves;
     const int paintsBefore = view->GetPaintCount();
     // Each move adds two points: 100 moves give the stroke its 200 points.
     for (int i = 1; i <= 100; ++i) {
         const auto a = std::chrono::steady_clock::now();
-        Send(canvas, wxEVT_MOTION, PathPoint(i), true);
+        SendCanvasMouse(canvas, wxEVT_MOTION, PathPoint(i), true);
         canvas->Update();
         const auto b = std::chrono::steady_clock::now();
         moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     }
-    Send(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
+    SendCanvasMouse(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
     // Every move was painted within its own measurement.
     const bool drawn = view->GetStrokes().GetCount() == 1 && view->GetPaintCount() - paintsBefore >= 100;
     s.Store()->GetPage()->SetModified(false);
-    return drawn ? std::vector<double>{Median(moves)} : std::vector<double>{};
+    return drawn ? std::vector<double>{MedianOf(moves)} : std::vector<double>{};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"burn_strokes_ms"}), [] {
@@ -121,7 +103,7 @@ ORVEL_FIGURES(std::vector<std::string>({"erase_all_200_vs_visit"}), [] {
     view->GetToolController().SetTool(TOOL_SELECT);
     view->SetSelection(CSelectionRect{100, 100, 400, 300});
     script.QueueAnswer(IDYES);
-    const double eraseMs = MedianMs(1, [&] { Run(s, ID_ERASE_SELECTION_ALL_PAGES); });
+    const double eraseMs = MedianMs(1, [&] { RunMenuCommand(s, ID_ERASE_SELECTION_ALL_PAGES); });
     const bool erased = view->GetHistory().CanUndo() && script.Shown().size() == 1;
     // Closing must not ask to save.
     store->SetModified(false);

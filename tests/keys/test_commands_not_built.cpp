@@ -109,9 +109,12 @@ TEST_F(KeySession, CommandsNotBuiltAreDisabledEverywhereAndNoHandlerTakesThem) {
         ASSERT_FALSE(rect.IsEmpty());
         wxUIActionSimulator sim;
         sim.MouseMove(toolbar->ClientToScreen(wxPoint(rect.x + rect.width / 2, rect.y + rect.height / 2)));
+        // Cut without a selection is disabled as a command not built is.
+        const bool enabled = toolbar->GetToolEnabled(id);
+        EXPECT_EQ(enabled, id == ID_ROTATE_RIGHT || id == ID_TOOL_SELECT);
         sim.MouseClick();
         Settle();
         // The enabled rotation shows that such a click does reach its command.
-        EXPECT_EQ(Commands(), NotBuilt(id) ? std::vector<int>{} : std::vector<int>{id});
+        EXPECT_EQ(Commands(), NotBuilt(id) || !enabled ? std::vector<int>{} : std::vector<int>{id});
     }
 }
