@@ -112,7 +112,6 @@ DockScreenMetrics CurrentScreenMetrics() {
 
 const std::vector<int>& CommandsNotBuilt() {
     static const std::vector<int> commands = {
-        ID_FILE_EXPORT_PDF,
         ID_EDIT_CUT, ID_EDIT_COPY, ID_EDIT_PASTE,
         ID_EDIT_CUT_PAGE, ID_EDIT_COPY_PAGE, ID_EDIT_PASTE_PAGE,
     };

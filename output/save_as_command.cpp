@@ -4,6 +4,7 @@
 #include "save_as_command.h"
 
 #include "atomic_file.h"
+#include "event_wait.h"
 #include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
@@ -14,8 +15,6 @@
 #include "suite_texts.h"
 #include "suite_window.h"
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -73,29 +72,18 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
-void CSaveAsCommand::Run() {
+bool CSaveAsCommand::WaitForWorkCopy() {
     CPageStore* store = m_host.GetPageStore();
-    if (!store) return;
-    // On its own the editor asks for the file first: a cancel changes nothing.
-    std::string target;
-    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
-    wxBusyCursor wait;
-    // Until the background copy is there the working path names the document
-    // file itself, which Save As must never rewrite: wait for the copy, with
-    // the windows closed to input so that no command runs meanwhile.
+    if (!store) return false;
     if (!m_host.IsWorkCopyReady()) {
         wxWindowDisabler noInput;
-        while (!m_host.IsWorkCopyReady() && !m_host.IsCopyFailed()) {
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-                loop->DispatchTimeout(kWorkCopyPollMs);
-                if (wxTheApp) wxTheApp->ProcessPendingEvents();
-            } else {
-                wxMilliSleep(kWorkCopyPollMs);
-            }
-        }
+        DispatchEventsUntil([this] { return m_host.IsWorkCopyReady() || m_host.IsCopyFailed(); }, kWorkCopyPollMs);
     }
-    if (m_host.IsCopyFailed() || store->GetWorkPath() == store->GetOriginalPath()) return;
+    return !m_host.IsCopyFailed() && store->GetWorkPath() != store->GetOriginalPath();
+}
 
+int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, std::string& target) {
+    CPageStore* store = m_host.GetPageStore();
     // Strokes name their pages by place in the file: they go in before the pages move.
     m_host.BurnStrokesOfAllPages(false);
     if (store->GetPageCount() > 1) {
@@ -110,12 +98,25 @@ void CSaveAsCommand::Run() {
             pageOrder.MakePlain();
         }
     }
-    const std::string documentPath = store->GetOriginalPath();
-    const std::string workPath = store->GetWorkPath();
+    target = store->GetWorkPath() + suffix;
     m_host.MergePasteWindows(1);
-    const int written = store->SaveCopyAs(workPath, 0);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
+    const int written = store->SaveCopyAs(target, 0);
     m_host.ClearHistory();
+    return written;
+}
+
+void CSaveAsCommand::Run() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store) return;
+    // On its own the editor asks for the file first: a cancel changes nothing.
+    std::string target;
+    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
+    wxBusyCursor wait;
+    if (!WaitForWorkCopy()) return;
+    const std::string documentPath = store->GetOriginalPath();
+    std::string workPath;
+    const int written = WriteEditedCopy("", workPath);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
         return;

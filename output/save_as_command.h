@@ -18,6 +18,16 @@ public:
 
     void Run();
 
+    // Until the background copy is there the working path names the document
+    // file itself, which must never be rewritten: waits for the copy, the
+    // windows closed to input. False when there is no copy to work on.
+    bool WaitForWorkCopy();
+    // The edited document into the working path + suffix (empty: the working
+    // file itself): strokes burnt in, the working file rewritten in display
+    // order, paste windows merged, every page written (SaveCopyAs), the history
+    // cleared. Gives SaveCopyAs's result and the path written.
+    int WriteEditedCopy(const std::string& suffix, std::string& target);
+
 private:
     // Shows the message of a setting that could not be read; the hand-over goes on.
     void CheckSettings();

@@ -6,8 +6,11 @@
 #include "command_ids.h"
 #include "edit_history.h"
 #include "image_view.h"
+#include "message_box.h"
 #include "mouse_tool.h"
 #include "page_store.h"
+#include "report_result.h"
+#include "save_as_compact_pdf.h"
 #include "tool_controller.h"
 #include "view_shell.h"
 
@@ -140,4 +143,16 @@ std::string CViewCommandHost::GetFilePath() {
 SaveSettingCheck CViewCommandHost::CheckImportPdfSetting() {
     IViewShell* shell = m_view.GetShell();
     return shell ? shell->CheckImportPdfSetting() : SaveSettingCheck::Ok;
+}
+
+bool CViewCommandHost::RunCompactPdfDialog(const std::string& defaultName, const std::string& typeText,
+                                           std::string& path) {
+    CSaveAsCompactPDF dialog(defaultName, typeText, nullptr);
+    if (dialog.RunModal() != IDOK) return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+void CViewCommandHost::ReportResult(int result) {
+    if (!::ReportResult(result, m_view.GetHistory())) m_view.BurnStrokes(m_view.GetCurrentImage(), 0, 0);
 }

@@ -1,14 +1,15 @@
-// The image view's side of the page, image and save commands: the document,
+// The image view's side of the page, image, save and export commands: the document,
 // the history, the relayout, the selection rectangle, paste windows and
 // strokes of the view, and what the program around it (the shell) knows.
 #pragma once
 
 #include "page_command_host.h"
+#include "pdf_export_host.h"
 #include "save_host.h"
 
 class CORVELImageEditorView;
 
-class CViewCommandHost : public IPageCommandHost, public ISaveHost {
+class CViewCommandHost : public IPageCommandHost, public ISaveHost, public IPdfExportHost {
 public:
     explicit CViewCommandHost(CORVELImageEditorView& view) : m_view(view) {}
 
@@ -58,6 +59,10 @@ public:
     int GetDocNumber() override;
     std::string GetFilePath() override;
     SaveSettingCheck CheckImportPdfSetting() override;
+
+    // PDF export.
+    bool RunCompactPdfDialog(const std::string& defaultName, const std::string& typeText, std::string& path) override;
+    void ReportResult(int result) override;
 
 private:
     CORVELImageEditorView& m_view;  // owns this host

@@ -1,0 +1,175 @@
+// PDF export: the export copy and its hand-over to the suite, or the dialog
+// loop, the checks of the target and the plug-in's conversion with progress.
+#include "pdf_export_command.h"
+
+#include "atomic_file.h"
+#include "event_wait.h"
+#include "kit_file.h"
+#include "message_box.h"
+#include "message_ids.h"
+#include "mf_pdfplugin.h"
+#include "page_store.h"
+#include "pdf_export_host.h"
+#include "save_as_command.h"
+#include "save_host.h"
+#include "string_table.h"
+#include "suite_texts.h"
+#include "suite_window.h"
+
+#include <wx/app.h>
+#include <wx/log.h>
+#include <wx/utils.h>
+
+#include <atomic>
+#include <sys/statvfs.h>
+#include <thread>
+
+namespace {
+
+// Copy-data kind of the export request.
+constexpr uint32_t kSuiteExportPdf = 0;
+constexpr const char* kPdfExtension = "pdf";
+// Longest file name and path the export takes, in characters.
+constexpr size_t kMaxNameChars = 200;
+constexpr size_t kMaxPathChars = 255;
+// While the plug-in converts, the window is looked after this often.
+constexpr int kConvertPollMs = 50;
+
+// Characters of a UTF-8 text (its code points).
+size_t CharacterCount(const std::string& text) {
+    size_t n = 0;
+    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// Bytes the caller may still write in folder; false when the system cannot say.
+bool FreeBytes(const std::string& folder, uint64_t& bytes) {
+    struct statvfs fs;
+    if (statvfs(folder.empty() ? "/" : folder.c_str(), &fs) != 0) return false;
+    bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
+    return true;
+}
+
+}  // namespace
+
+void CPdfExportCommand::Run() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store) return;
+    std::string exportCopy, documentPath;
+    int written = PAGE_STORE_FAILED;
+    {
+        wxBusyCursor wait;
+        if (!m_saveAs.WaitForWorkCopy()) return;
+        documentPath = store->GetOriginalPath();
+        written = m_saveAs.WriteEditedCopy(kExportCopySuffix, exportCopy);
+    }
+    if (written != PAGE_STORE_OK)
+        wxLogError("Export: writing the copy %s failed (result %d)", wxString::FromUTF8(exportCopy), written);
+    const std::string baseName = DocumentBaseName(documentPath, false);
+    if (!IsStandaloneMode() && HandToSuite(exportCopy, baseName, written == PAGE_STORE_OK)) return;
+    ExportWithPlugin(baseName);
+}
+
+bool CPdfExportCommand::HandToSuite(const std::string& exportCopy, const std::string& baseName, bool copyWritten) {
+    if (!FindSuiteWindow()) return false;
+    // A copy that was not written is never offered to the suite.
+    if (!copyWritten) return true;
+    std::vector<uint8_t> block;
+    if (!MakeCopyDataBlock(HandOverText(exportCopy, baseName), block)) {
+        // A cut path would hand the suite a file that does not exist.
+        wxLogError("Export: the path %s is too long to hand over", wxString::FromUTF8(exportCopy));
+        ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
+        return true;
+    }
+    wxBusyCursor wait;
+    const SuiteResult sent = SendCopyData(kSuiteExportPdf, block, nullptr);
+    if (sent == SuiteResult::Ok)
+        wxLogMessage("Export: handed %s over to the suite as %s", wxString::FromUTF8(exportCopy),
+                     wxString::FromUTF8(baseName));
+    else
+        wxLogError("Export: handing %s over failed (%s)", wxString::FromUTF8(exportCopy), SuiteResultName(sent));
+    return true;
+}
+
+void CPdfExportCommand::ExportWithPlugin(const std::string& baseName) {
+    CPageStore* store = m_host.GetPageStore();
+    for (;;) {
+        std::string out;
+        if (!m_exportHost.RunCompactPdfDialog(baseName, kPdfTypeText, out)) return;
+        wxBusyCursor wait;
+        const std::string source = store->GetWorkPath();
+        switch (CheckTarget(source, out)) {
+            case PdfTargetCheck::AskAgain: continue;
+            case PdfTargetCheck::Stop: return;
+            case PdfTargetCheck::Ok: break;
+        }
+        Convert(source, out);
+        return;
+    }
+}
+
+PdfTargetCheck CPdfExportCommand::CheckTarget(const std::string& source, std::string& out) {
+    KitFileInfo work;
+    const uint64_t needed = KitGetFileInfo(source, work, 0) >= 0 ? work.fileSize : 0;
+    uint64_t available = 0;
+    if (FreeBytes(FolderOf(out), available) && available < needed) {
+        ShowMessage(MSG_PDF_NO_DISK_SPACE, 0, MB_OK);
+        return PdfTargetCheck::Stop;
+    }
+    const size_t dot = out.find_last_of('.');
+    if (dot == std::string::npos || out.compare(dot + 1, std::string::npos, kPdfExtension) != 0) out += ".pdf";
+    const size_t slash = out.find_last_of('/');
+    if (CharacterCount(slash == std::string::npos ? out : out.substr(slash + 1)) > kMaxNameChars) {
+        ShowMessage(MSG_PDF_NAME_TOO_LONG, CAPTION_APP, MB_ICONHAND);
+        return PdfTargetCheck::AskAgain;
+    }
+    if (CharacterCount(out) > kMaxPathChars) {
+        ShowMessage(MSG_PDF_PATH_TOO_LONG, CAPTION_APP, MB_ICONHAND);
+        return PdfTargetCheck::AskAgain;
+    }
+    KitFileInfo info;
+    if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) != KIT_SUCCESS) {
+        ShowMessage(MSG_PDF_SOURCE_UNREADABLE, CAPTION_APP, MB_ICONHAND);
+        return PdfTargetCheck::Stop;
+    }
+    return PdfTargetCheck::Ok;
+}
+
+void CPdfExportCommand::Convert(const std::string& source, const std::string& out) {
+    std::atomic<int> page{0}, pageCount{0};
+    std::atomic<bool> done{false};
+    int result = MF_PDF_ENTRY_MISSING;
+    bool loaded = false;
+    std::thread worker([&] {
+        loaded = MfRunPdfPlugin(MfPluginFolder(), source, out, result, [&](int p, int n) {
+            pageCount = n;
+            page = p;
+            wxWakeUpIdle();
+        });
+        done = true;
+        wxWakeUpIdle();
+    });
+    {
+        // The window repaints and shows the progress; nothing else runs meanwhile.
+        wxWindowDisabler noInput;
+        int shown = 0;
+        DispatchEventsUntil([&] { return done.load(); }, kConvertPollMs, [&] {
+            if (page == shown) return;
+            shown = page;
+            m_exportHost.ShowProgress(
+                FormatStringText(MSG_PDF_EXPORT_PROGRESS, {std::to_string(shown), std::to_string(pageCount.load())}));
+        });
+    }
+    worker.join();
+    m_exportHost.ShowProgress("");
+    if (!loaded) {
+        wxLogError("Export: the PDF plug-in could not be loaded from %s", wxString::FromUTF8(MfPluginFolder()));
+        return;
+    }
+    if (result == 0)
+        wxLogMessage("Export: wrote %s", wxString::FromUTF8(out));
+    else
+        wxLogError("Export: converting %s into %s failed (result %d)", wxString::FromUTF8(source),
+                   wxString::FromUTF8(out), result);
+    m_exportHost.ReportResult(result);
+}

@@ -1,0 +1,48 @@
+// PDF export: the edited document is written to an export copy beside the
+// working file (working path + "2.tmp"; untouched pages keep their bytes) and
+// handed to the suite as a 520-byte copy-data block (dwData 0). Without the
+// suite the user picks a folder and name in the compact-PDF dialog, and the
+// plug-in, loaded from the program's folder, converts the working file on a
+// thread of its own while the window repaints and the status bar tells the
+// page it is on; the PDF is written beside its target and renamed into place.
+#pragma once
+
+#include <string>
+
+class CSaveAsCommand;
+class IPdfExportHost;
+class ISaveHost;
+
+// What the export asks before converting.
+enum class PdfTargetCheck { Ok, AskAgain, Stop };
+
+class CPdfExportCommand {
+public:
+    CPdfExportCommand(ISaveHost& host, IPdfExportHost& exportHost, CSaveAsCommand& saveAs)
+        : m_host(host), m_exportHost(exportHost), m_saveAs(saveAs) {}
+    CPdfExportCommand(const CPdfExportCommand&) = delete;
+    CPdfExportCommand& operator=(const CPdfExportCommand&) = delete;
+
+    void Run();
+
+    // The file type the dialog offers.
+    static constexpr const char* kPdfTypeText = "PDF Files(*.pdf)";
+    // Appended to the working path to name the export copy.
+    static constexpr const char* kExportCopySuffix = "2.tmp";
+
+private:
+    // Hands the export copy to the suite; false when no suite listens.
+    bool HandToSuite(const std::string& exportCopy, const std::string& baseName, bool copyWritten);
+    // The dialog, the checks and the conversion, until the user cancels or
+    // the conversion ran.
+    void ExportWithPlugin(const std::string& baseName);
+    // The free space beside out, the ".pdf" ending, the name's and the path's
+    // lengths and the working file's information; each refusal shown.
+    PdfTargetCheck CheckTarget(const std::string& source, std::string& out);
+    // The plug-in's conversion of source into out with the window kept alive.
+    void Convert(const std::string& source, const std::string& out);
+
+    ISaveHost& m_host;
+    IPdfExportHost& m_exportHost;
+    CSaveAsCommand& m_saveAs;
+};
