@@ -128,7 +128,7 @@ PdfTargetCheck CPdfExportCommand::CheckTarget(const std::string& source, std::st
         return PdfTargetCheck::AskAgain;
     }
     KitFileInfo info;
-    if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) != KIT_SUCCESS) {
+    if (KitGetFileInfo(source, info, KIT_INFO_TOTAL_PAGES) < 0 || info.totalPages < 1) {
         ShowMessage(MSG_PDF_SOURCE_UNREADABLE, CAPTION_APP, MB_ICONHAND);
         return PdfTargetCheck::Stop;
     }
