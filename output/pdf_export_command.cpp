@@ -33,7 +33,7 @@ constexpr const char* kPdfExtension = "pdf";
 constexpr size_t kMaxNameChars = 200;
 constexpr size_t kMaxPathChars = 255;
 // While the plug-in converts, the window is looked after this often.
-constexpr int kConvertPollMs = 50;
+constexpr int kConvertPollMs = 20;
 
 // Characters of a UTF-8 text (its code points).
 size_t CharacterCount(const std::string& text) {
@@ -55,31 +55,46 @@ bool FreeBytes(const std::string& folder, uint64_t& bytes) {
 void CPdfExportCommand::Run() {
     CPageStore* store = m_host.GetPageStore();
     if (!store) return;
-    std::string exportCopy, documentPath;
-    int written = PAGE_STORE_FAILED;
+    std::string documentPath;
+    bool toSuite = false;
     {
         wxBusyCursor wait;
         if (!m_saveAs.WaitForWorkCopy()) return;
         documentPath = store->GetOriginalPath();
-        written = m_saveAs.WriteEditedCopy(kExportCopySuffix, exportCopy);
+        toSuite = !IsStandaloneMode() && FindSuiteWindow();
+        if (!toSuite) {
+            // The plug-in converts the working file: it takes every edit, and
+            // no copy is made that nobody would read.
+            m_saveAs.MergeEdits(OrderRewrite::WhenReordered);
+            store->CommitCurrentPage(false, false, {});
+            m_host.ClearHistory();
+        }
     }
-    if (written != PAGE_STORE_OK)
-        wxLogError("Export: writing the copy %s failed (result %d)", wxString::FromUTF8(exportCopy), written);
     const std::string baseName = DocumentBaseName(documentPath, false);
-    if (!IsStandaloneMode() && HandToSuite(exportCopy, baseName, written == PAGE_STORE_OK)) return;
-    ExportWithPlugin(baseName);
+    if (toSuite)
+        HandToSuite(baseName);
+    else
+        ExportWithPlugin(baseName);
 }
 
-bool CPdfExportCommand::HandToSuite(const std::string& exportCopy, const std::string& baseName, bool copyWritten) {
-    if (!FindSuiteWindow()) return false;
+void CPdfExportCommand::HandToSuite(const std::string& baseName) {
+    std::string exportCopy;
+    int written = PAGE_STORE_FAILED;
+    {
+        wxBusyCursor wait;
+        written = m_saveAs.WriteEditedCopy(kExportCopySuffix, OrderRewrite::WhenReordered, exportCopy);
+    }
     // A copy that was not written is never offered to the suite.
-    if (!copyWritten) return true;
+    if (written != PAGE_STORE_OK) {
+        wxLogError("Export: writing the copy %s failed (result %d)", wxString::FromUTF8(exportCopy), written);
+        return;
+    }
     std::vector<uint8_t> block;
     if (!MakeCopyDataBlock(HandOverText(exportCopy, baseName), block)) {
         // A cut path would hand the suite a file that does not exist.
         wxLogError("Export: the path %s is too long to hand over", wxString::FromUTF8(exportCopy));
         ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
-        return true;
+        return;
     }
     wxBusyCursor wait;
     const SuiteResult sent = SendCopyData(kSuiteExportPdf, block, nullptr);
@@ -88,7 +103,6 @@ bool CPdfExportCommand::HandToSuite(const std::string& exportCopy, const std::st
                      wxString::FromUTF8(baseName));
     else
         wxLogError("Export: handing %s over failed (%s)", wxString::FromUTF8(exportCopy), SuiteResultName(sent));
-    return true;
 }
 
 void CPdfExportCommand::ExportWithPlugin(const std::string& baseName) {
@@ -141,10 +155,11 @@ void CPdfExportCommand::Convert(const std::string& source, const std::string& ou
     int result = MF_PDF_ENTRY_MISSING;
     bool loaded = false;
     std::thread worker([&] {
+        // The window looks at the page on its own turns: waking it for every
+        // page would take the processor from the conversion.
         loaded = MfRunPdfPlugin(MfPluginFolder(), source, out, result, [&](int p, int n) {
             pageCount = n;
             page = p;
-            wxWakeUpIdle();
         });
         done = true;
         wxWakeUpIdle();

@@ -1,10 +1,11 @@
-// PDF export: the edited document is written to an export copy beside the
-// working file (working path + "2.tmp"; untouched pages keep their bytes) and
-// handed to the suite as a 520-byte copy-data block (dwData 0). Without the
-// suite the user picks a folder and name in the compact-PDF dialog, and the
-// plug-in, loaded from the program's folder, converts the working file on a
-// thread of its own while the window repaints and the status bar tells the
-// page it is on; the PDF is written beside its target and renamed into place.
+// PDF export: with the suite, the edited document is written to an export
+// copy beside the working file (working path + "2.tmp"; untouched pages keep
+// their bytes) and handed over as a 520-byte copy-data block (dwData 0).
+// Without it the edits go into the working file, the user picks a folder and
+// name in the compact-PDF dialog, and the plug-in, loaded from the program's
+// folder, converts the working file on a thread of its own while the window
+// repaints and the status bar tells the page it is on; the PDF is written
+// beside its target and renamed into place. Both clear the history.
 #pragma once
 
 #include <string>
@@ -31,8 +32,8 @@ public:
     static constexpr const char* kExportCopySuffix = "2.tmp";
 
 private:
-    // Hands the export copy to the suite; false when no suite listens.
-    bool HandToSuite(const std::string& exportCopy, const std::string& baseName, bool copyWritten);
+    // Writes the export copy and hands it to the suite.
+    void HandToSuite(const std::string& baseName);
     // The dialog, the checks and the conversion, until the user cancels or
     // the conversion ran.
     void ExportWithPlugin(const std::string& baseName);

@@ -82,11 +82,11 @@ bool CSaveAsCommand::WaitForWorkCopy() {
     return !m_host.IsCopyFailed() && store->GetWorkPath() != store->GetOriginalPath();
 }
 
-int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, std::string& target) {
+void CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
     CPageStore* store = m_host.GetPageStore();
     // Strokes name their pages by place in the file: they go in before the pages move.
     m_host.BurnStrokesOfAllPages(false);
-    if (store->GetPageCount() > 1) {
+    if (store->GetPageCount() > 1 && (rewrite == OrderRewrite::Always || m_host.GetPageOrder().IsChanged())) {
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();
         const int current = store->GetCurPage();
@@ -98,8 +98,13 @@ int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, std::string& targ
             pageOrder.MakePlain();
         }
     }
-    target = store->GetWorkPath() + suffix;
     m_host.MergePasteWindows(1);
+}
+
+int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, OrderRewrite rewrite, std::string& target) {
+    CPageStore* store = m_host.GetPageStore();
+    MergeEdits(rewrite);
+    target = store->GetWorkPath() + suffix;
     const int written = store->SaveCopyAs(target, 0);
     m_host.ClearHistory();
     return written;
@@ -115,7 +120,7 @@ void CSaveAsCommand::Run() {
     if (!WaitForWorkCopy()) return;
     const std::string documentPath = store->GetOriginalPath();
     std::string workPath;
-    const int written = WriteEditedCopy("", workPath);
+    const int written = WriteEditedCopy("", OrderRewrite::Always, workPath);
     if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
