@@ -221,7 +221,7 @@ private:
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileSaveAs(wxCommandEvent& event);
     void OnFileExportPdf(wxCommandEvent& event);
-    // Save As and the print commands are always available.
+    // Save As, PDF export and the print commands are always available.
     void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
     void OnToolCommand(wxCommandEvent& event);
     void OnUpdateToolCommand(wxUpdateUIEvent& event);

@@ -19,12 +19,16 @@
 #include <tiffio.h>
 #include <wx/button.h>
 #include <wx/combobox.h>
+#include <wx/frame.h>
+#include <wx/statusbr.h>
+#include <wx/timer.h>
 #include <wx/uiaction.h>
 
 #include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <csignal>
+#include <set>
 #include <sstream>
 
 namespace {
@@ -121,6 +125,11 @@ struct ExportFixture : ::testing::Test {
     }
 };
 
+bool Exists(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0;
+}
+
 std::string Output(const std::string& command) {
     std::string text;
     RunCommand(command + " 2>&1", &text);
@@ -205,6 +214,42 @@ TEST_F(ExportFixture, TheDialogWritesThePdfInTheChosenFolderWithEveryPageAsStore
     const std::string own = OwnJpegStream(WorkPath(), 1);
     ASSERT_FALSE(own.empty());
     EXPECT_TRUE(ReadFileBytes(out.File("img-000.jpg")) == own);
+}
+
+// A long export tells its page in the status bar while the window's event
+// loop keeps running (a timer ticks through it), and the PDF is written under
+// a name of its own beside the target until it is complete.
+TEST_F(ExportFixture, ALongExportShowsItsProgressAndWritesBesideTheTarget) {
+    constexpr int kPages = 12;
+    for (int i = 0; i < kPages; ++i) Add(MakePatternPage(1700, 2200, 8, 200, uint32_t(30 + i)), KIT_FMT_TIFF_LZW);
+    Open();
+    Answer(out.path(), "report");
+    wxStatusBar* bar = dynamic_cast<wxFrame*>(s.View()->GetFrame())->GetStatusBar();
+    ASSERT_NE(bar, nullptr);
+    std::set<std::string> texts;
+    int ticksWhileConverting = 0;
+    bool pendingBeside = false;
+    wxTimer timer;
+    timer.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
+        const std::string text = bar->GetStatusText().utf8_string();
+        if (text.empty()) return;
+        texts.insert(text);
+        ++ticksWhileConverting;
+        for (const std::string& name : out.List())
+            pendingBeside = pendingBeside || (name.rfind("report.pdf.", 0) == 0 && !Exists(out.File("report.pdf")));
+    });
+    timer.Start(5);
+    Export();
+    timer.Stop();
+    EXPECT_TRUE(messages.Shown().empty());
+    EXPECT_GT(ticksWhileConverting, 1);
+    EXPECT_GT(texts.size(), 1u);
+    EXPECT_EQ(texts.count("Exporting page " + std::to_string(kPages) + " of " + std::to_string(kPages) + " to PDF..."),
+              1u);
+    EXPECT_TRUE(pendingBeside);
+    EXPECT_EQ(bar->GetStatusText(), "");
+    EXPECT_EQ(out.List(), std::vector<std::string>{"report.pdf"});
+    EXPECT_EQ(Encodings(out.File("report.pdf")), std::vector<std::string>(kPages, "image"));
 }
 
 // A folder ending in '/' (the file system's root) gives no doubled separator.
