@@ -5,6 +5,7 @@
 #include "atomic_file.h"
 #include "event_wait.h"
 #include "kit_file.h"
+#include "kit_formats.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "mf_pdfplugin.h"
@@ -15,6 +16,7 @@
 #include "string_table.h"
 #include "suite_texts.h"
 #include "suite_window.h"
+#include "temp_name.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <sys/statvfs.h>
 #include <thread>
+#include <unistd.h>
 
 namespace {
 
@@ -49,6 +52,36 @@ bool FreeBytes(const std::string& folder, uint64_t& bytes) {
     bytes = uint64_t(fs.f_bavail) * uint64_t(fs.f_frsize);
     return true;
 }
+
+// What the plug-in converts: the working file when it is a TIFF or a JPEG
+// file, which the plug-in reads as they are; a document of another format
+// (PNG, BMP, GIF, PNM, JPEG 2000) as a Deflate TIFF made from it in the
+// temporary folder, lossless, removed again when the conversion is done.
+class PluginSource {
+public:
+    explicit PluginSource(const std::string& workPath) : m_path(workPath) {
+        KitFileInfo info;
+        if (KitGetFileInfo(workPath, info, 0) < 0) return;
+        const KitContainer container = KitContainerOf(info.format);
+        if (container == KitContainer::Tiff || container == KitContainer::Jpeg) return;
+        std::string temporary;
+        const int fd = CreateTempFile(FolderOf(workPath), int(getpid()), temporary);
+        if (fd < 0) return;
+        close(fd);
+        m_temporary = temporary;
+        if (KitConvertFile(workPath, temporary, KIT_FMT_TIFF_DEFLATE, 0, 0) == KIT_SUCCESS) m_path = temporary;
+    }
+    ~PluginSource() {
+        if (!m_temporary.empty()) unlink(m_temporary.c_str());
+    }
+    PluginSource(const PluginSource&) = delete;
+    PluginSource& operator=(const PluginSource&) = delete;
+    const std::string& Path() const { return m_path; }
+
+private:
+    std::string m_path;
+    std::string m_temporary;
+};
 
 }  // namespace
 
@@ -149,7 +182,9 @@ PdfTargetCheck CPdfExportCommand::CheckTarget(const std::string& source, std::st
     return PdfTargetCheck::Ok;
 }
 
-void CPdfExportCommand::Convert(const std::string& source, const std::string& out) {
+void CPdfExportCommand::Convert(const std::string& workPath, const std::string& out) {
+    const PluginSource pluginSource(workPath);
+    const std::string& source = pluginSource.Path();
     std::atomic<int> page{0}, pageCount{0};
     std::atomic<bool> done{false};
     int result = MF_PDF_ENTRY_MISSING;

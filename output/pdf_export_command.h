@@ -40,8 +40,9 @@ private:
     // The free space beside out, the ".pdf" ending, the name's and the path's
     // lengths and the working file's information; each refusal shown.
     PdfTargetCheck CheckTarget(const std::string& source, std::string& out);
-    // The plug-in's conversion of source into out with the window kept alive.
-    void Convert(const std::string& source, const std::string& out);
+    // The plug-in's conversion of the working file into out, with the window
+    // kept alive; the result reported.
+    void Convert(const std::string& workPath, const std::string& out);
 
     ISaveHost& m_host;
     IPdfExportHost& m_exportHost;

@@ -4,6 +4,7 @@
 // through the modal seam, writes the PDF the plug-in makes (checked with
 // pdfinfo, pdfimages and qpdf), and its checks refuse what they must.
 #include "../save/save_test_support.h"
+#include "atomic_file.h"
 #include "command_ids.h"
 #include "editor_session.h"
 #include "image_view.h"
@@ -184,6 +185,31 @@ TEST_F(ExportFixture, WithTheSuiteTheCopyAndTheBaseNameArriveByteForByteAndNoDia
     EXPECT_TRUE(suite.Dump(1, 0) == Utf16LeBytes(copy + "?scan$001", 520));
     EXPECT_EQ(PageIdentities(copy, pages), (std::vector<int>{0, 1}));
     EXPECT_TRUE(s.View()->GetHistory().GetUndoSteps().empty());
+}
+
+TEST_F(ExportFixture, WithTheSuiteATextThatDoesNotFitTheBlockIsNotSent) {
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    Add(MakePatternPage(160, 220, 24, 300, 3), KIT_FMT_TIFF);
+    Open(std::string(240, 'n') + ".tif");
+    Export();
+    EXPECT_EQ(ShownIds(), std::vector<int>{MSG_HAND_OVER_TOO_LONG});
+    EXPECT_TRUE(dialogs.Shown().empty());
+    EXPECT_EQ(suite.Log(), "");
+}
+
+// A document the plug-in does not read itself goes in as a TIFF made from it,
+// which is removed afterwards.
+TEST_F(ExportFixture, APngDocumentBecomesADeflatedPdfPage) {
+    Add(MakePatternPage(300, 200, 24, 100, 9), KIT_FMT_PNG);
+    Open("scan.png");
+    const std::string listTemp = "ls -A '" + FolderOf(WorkPath()) + "'";
+    const std::string tempBefore = Output(listTemp);
+    Answer(out.path(), "scan");
+    Export();
+    EXPECT_TRUE(messages.Shown().empty()) << ShownIds()[0];
+    EXPECT_EQ(Encodings(out.File("scan.pdf")), std::vector<std::string>{"image"});
+    EXPECT_EQ(Output(listTemp), tempBefore);
 }
 
 // G4, JPEG and LZW pages: each goes in as its kind wants, untouched.
