@@ -7,6 +7,7 @@
 #include "message_box.h"
 #include "message_ids.h"
 #include "selected_folder.h"
+#include "utf16_text.h"
 
 #include <wx/button.h>
 #include <wx/checkbox.h>
@@ -30,12 +31,6 @@ bool Exists(const std::string& path) {
 bool IsFolder(const std::string& path) {
     struct stat st;
     return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-size_t CharacterCount(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
 }
 
 bool EndsWithSlash(const std::string& folder) { return !folder.empty() && folder.back() == '/'; }
@@ -114,7 +109,7 @@ void CSaveAsCompactPDF::OnNewFolder(wxCommandEvent&) {
         candidate = m_strFolder + leaf + " (" + std::to_string(n) + ") ";
     }
     m_pFolder->RefreshFolders(true);
-    if (CharacterCount(candidate) > kMaxSelectablePathChars) {
+    if (Utf16Length(candidate) > kMaxSelectablePathChars) {
         EnableButtons(false, true);
         return;
     }

@@ -14,9 +14,11 @@
 #include "save_as_command.h"
 #include "save_host.h"
 #include "string_table.h"
+#include "suite_hand_over.h"
 #include "suite_texts.h"
 #include "suite_window.h"
 #include "temp_name.h"
+#include "utf16_text.h"
 
 #include <wx/app.h>
 #include <wx/log.h>
@@ -32,18 +34,11 @@ namespace {
 // Copy-data kind of the export request.
 constexpr uint32_t kSuiteExportPdf = 0;
 constexpr const char* kPdfExtension = "pdf";
-// Longest file name and path the export takes, in characters.
+// Longest file name and path the export takes, in characters (UTF-16 units).
 constexpr size_t kMaxNameChars = 200;
 constexpr size_t kMaxPathChars = 255;
 // While the plug-in converts, the window is looked after this often.
 constexpr int kConvertPollMs = 20;
-
-// Characters of a UTF-8 text (its code points).
-size_t CharacterCount(const std::string& text) {
-    size_t n = 0;
-    for (unsigned char c : text) n += (c & 0xC0) != 0x80;
-    return n;
-}
 
 // Bytes the caller may still write in folder; false when the system cannot say.
 bool FreeBytes(const std::string& folder, uint64_t& bytes) {
@@ -122,20 +117,8 @@ void CPdfExportCommand::HandToSuite(const std::string& baseName) {
         wxLogError("Export: writing the copy %s failed (result %d)", wxString::FromUTF8(exportCopy), written);
         return;
     }
-    std::vector<uint8_t> block;
-    if (!MakeCopyDataBlock(HandOverText(exportCopy, baseName), block)) {
-        // A cut path would hand the suite a file that does not exist.
-        wxLogError("Export: the path %s is too long to hand over", wxString::FromUTF8(exportCopy));
-        ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
-        return;
-    }
     wxBusyCursor wait;
-    const SuiteResult sent = SendCopyData(kSuiteExportPdf, block, nullptr);
-    if (sent == SuiteResult::Ok)
-        wxLogMessage("Export: handed %s over to the suite as %s", wxString::FromUTF8(exportCopy),
-                     wxString::FromUTF8(baseName));
-    else
-        wxLogError("Export: handing %s over failed (%s)", wxString::FromUTF8(exportCopy), SuiteResultName(sent));
+    HandOverToSuite(kSuiteExportPdf, "Export", exportCopy, baseName);
 }
 
 void CPdfExportCommand::ExportWithPlugin(const std::string& baseName) {
@@ -166,11 +149,11 @@ PdfTargetCheck CPdfExportCommand::CheckTarget(const std::string& source, std::st
     const size_t dot = out.find_last_of('.');
     if (dot == std::string::npos || out.compare(dot + 1, std::string::npos, kPdfExtension) != 0) out += ".pdf";
     const size_t slash = out.find_last_of('/');
-    if (CharacterCount(slash == std::string::npos ? out : out.substr(slash + 1)) > kMaxNameChars) {
+    if (Utf16Length(slash == std::string::npos ? out : out.substr(slash + 1)) > kMaxNameChars) {
         ShowMessage(MSG_PDF_NAME_TOO_LONG, CAPTION_APP, MB_ICONHAND);
         return PdfTargetCheck::AskAgain;
     }
-    if (CharacterCount(out) > kMaxPathChars) {
+    if (Utf16Length(out) > kMaxPathChars) {
         ShowMessage(MSG_PDF_PATH_TOO_LONG, CAPTION_APP, MB_ICONHAND);
         return PdfTargetCheck::AskAgain;
     }

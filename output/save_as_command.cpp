@@ -12,6 +12,7 @@
 #include "page_store.h"
 #include "save_host.h"
 #include "saved_order.h"
+#include "suite_hand_over.h"
 #include "suite_texts.h"
 #include "suite_window.h"
 
@@ -133,17 +134,5 @@ void CSaveAsCommand::Run() {
         wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
         return;
     }
-    std::vector<uint8_t> block;
-    if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
-        // A cut path would hand the suite a file that does not exist.
-        wxLogError("Save As: the path %s is too long to hand over", wxString::FromUTF8(workPath));
-        ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
-        return;
-    }
-    const SuiteResult sent = SendCopyData(kSuiteSaveAs, block, nullptr);
-    if (sent == SuiteResult::Ok)
-        wxLogMessage("Save As: handed %s over to the suite as %s", wxString::FromUTF8(workPath),
-                     wxString::FromUTF8(baseName));
-    else
-        wxLogError("Save As: handing %s over failed (%s)", wxString::FromUTF8(workPath), SuiteResultName(sent));
+    HandOverToSuite(kSuiteSaveAs, "Save As", workPath, baseName);
 }

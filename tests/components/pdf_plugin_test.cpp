@@ -205,10 +205,7 @@ TEST(PdfPlugin, ThreePageMixedDepthDocument) {
     ASSERT_TRUE(WriteTiff(tiff, {g4, grey, colour}));
     ASSERT_EQ(Convert(tiff, pdf), MF_PDF_OK);
 
-    // pdfinfo aligns its columns with runs of blanks; one blank is enough here.
-    std::string info;
-    for (char ch : Output("pdfinfo -f 1 -l 3 '" + pdf + "'"))
-        if (ch != ' ' || info.empty() || info.back() != ' ') info += ch;
+    const std::string info = PdfInfo(pdf, 3);
     EXPECT_NE(info.find("Pages: 3\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 1 size: 612 x 792 pts"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 2 size: 288 x 216 pts"), std::string::npos) << info;

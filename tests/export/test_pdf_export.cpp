@@ -225,9 +225,7 @@ TEST_F(ExportFixture, TheDialogWritesThePdfInTheChosenFolderWithEveryPageAsStore
     const std::string pdf = out.File("report.pdf");
     EXPECT_EQ(out.List(), std::vector<std::string>{"report.pdf"});
 
-    std::string info;
-    for (char ch : Output("pdfinfo -f 1 -l 3 '" + pdf + "'"))
-        if (ch != ' ' || info.empty() || info.back() != ' ') info += ch;
+    const std::string info = PdfInfo(pdf, 3);
     EXPECT_NE(info.find("Pages: 3\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 1 size: 612 x 792 pts"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 2 size: 144 x 192 pts"), std::string::npos) << info;
