@@ -115,7 +115,6 @@ DockScreenMetrics CurrentScreenMetrics() {
 
 const std::vector<int>& CommandsNotBuilt() {
     static const std::vector<int> commands = {
-        ID_FILE_EXPORT_PDF,
     };
     return commands;
 }

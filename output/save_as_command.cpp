@@ -4,6 +4,7 @@
 #include "save_as_command.h"
 
 #include "atomic_file.h"
+#include "event_wait.h"
 #include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
@@ -11,11 +12,10 @@
 #include "page_store.h"
 #include "save_host.h"
 #include "saved_order.h"
+#include "suite_hand_over.h"
 #include "suite_texts.h"
 #include "suite_window.h"
 
-#include <wx/app.h>
-#include <wx/evtloop.h>
 #include <wx/log.h>
 #include <wx/utils.h>
 
@@ -73,32 +73,21 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
-void CSaveAsCommand::Run() {
+bool CSaveAsCommand::WaitForWorkCopy() {
     CPageStore* store = m_host.GetPageStore();
-    if (!store) return;
-    // On its own the editor asks for the file first: a cancel changes nothing.
-    std::string target;
-    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
-    wxBusyCursor wait;
-    // Until the background copy is there the working path names the document
-    // file itself, which Save As must never rewrite: wait for the copy, with
-    // the windows closed to input so that no command runs meanwhile.
+    if (!store) return false;
     if (!m_host.IsWorkCopyReady()) {
         wxWindowDisabler noInput;
-        while (!m_host.IsWorkCopyReady() && !m_host.IsCopyFailed()) {
-            if (wxEventLoopBase* loop = wxEventLoopBase::GetActive()) {
-                loop->DispatchTimeout(kWorkCopyPollMs);
-                if (wxTheApp) wxTheApp->ProcessPendingEvents();
-            } else {
-                wxMilliSleep(kWorkCopyPollMs);
-            }
-        }
+        DispatchEventsUntil([this] { return m_host.IsWorkCopyReady() || m_host.IsCopyFailed(); }, kWorkCopyPollMs);
     }
-    if (m_host.IsCopyFailed() || store->GetWorkPath() == store->GetOriginalPath()) return;
+    return !m_host.IsCopyFailed() && store->GetWorkPath() != store->GetOriginalPath();
+}
 
+void CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
+    CPageStore* store = m_host.GetPageStore();
     // Strokes name their pages by place in the file: they go in before the pages move.
     m_host.BurnStrokesOfAllPages(false);
-    if (store->GetPageCount() > 1) {
+    if (store->GetPageCount() > 1 && (rewrite == OrderRewrite::Always || m_host.GetPageOrder().IsChanged())) {
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();
         const int current = store->GetCurPage();
@@ -110,12 +99,30 @@ void CSaveAsCommand::Run() {
             pageOrder.MakePlain();
         }
     }
-    const std::string documentPath = store->GetOriginalPath();
-    const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
-    const int written = store->SaveCopyAs(workPath, 0);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
+}
+
+int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, OrderRewrite rewrite, std::string& target) {
+    CPageStore* store = m_host.GetPageStore();
+    MergeEdits(rewrite);
+    target = store->GetWorkPath() + suffix;
+    const int written = store->SaveCopyAs(target, 0);
     m_host.ClearHistory();
+    return written;
+}
+
+void CSaveAsCommand::Run() {
+    CPageStore* store = m_host.GetPageStore();
+    if (!store) return;
+    // On its own the editor asks for the file first: a cancel changes nothing.
+    std::string target;
+    if (IsStandaloneMode() && !AskTarget(store->GetOriginalPath(), target)) return;
+    wxBusyCursor wait;
+    if (!WaitForWorkCopy()) return;
+    const std::string documentPath = store->GetOriginalPath();
+    std::string workPath;
+    const int written = WriteEditedCopy("", OrderRewrite::Always, workPath);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
         return;
@@ -127,17 +134,5 @@ void CSaveAsCommand::Run() {
         wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
         return;
     }
-    std::vector<uint8_t> block;
-    if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
-        // A cut path would hand the suite a file that does not exist.
-        wxLogError("Save As: the path %s is too long to hand over", wxString::FromUTF8(workPath));
-        ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
-        return;
-    }
-    const SuiteResult sent = SendCopyData(kSuiteSaveAs, block, nullptr);
-    if (sent == SuiteResult::Ok)
-        wxLogMessage("Save As: handed %s over to the suite as %s", wxString::FromUTF8(workPath),
-                     wxString::FromUTF8(baseName));
-    else
-        wxLogError("Save As: handing %s over failed (%s)", wxString::FromUTF8(workPath), SuiteResultName(sent));
+    HandOverToSuite(kSuiteSaveAs, "Save As", workPath, baseName);
 }

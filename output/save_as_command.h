@@ -10,6 +10,10 @@
 
 class ISaveHost;
 
+// Whether bringing the edits in rewrites the working file in display order
+// even when that is the plain order (Save As always rewrites it).
+enum class OrderRewrite { Always, WhenReordered };
+
 class CSaveAsCommand {
 public:
     explicit CSaveAsCommand(ISaveHost& host) : m_host(host) {}
@@ -17,6 +21,18 @@ public:
     CSaveAsCommand& operator=(const CSaveAsCommand&) = delete;
 
     void Run();
+
+    // Until the background copy is there the working path names the document
+    // file itself, which must never be rewritten: waits for the copy, the
+    // windows closed to input. False when there is no copy to work on.
+    bool WaitForWorkCopy();
+    // The edits held beside the pages brought in: strokes burnt in, the
+    // working file rewritten in display order, paste windows merged.
+    void MergeEdits(OrderRewrite rewrite);
+    // The edited document into the working path + suffix (empty: the working
+    // file itself): the edits merged, every page written (SaveCopyAs), the
+    // history cleared. Gives SaveCopyAs's result and the path written.
+    int WriteEditedCopy(const std::string& suffix, OrderRewrite rewrite, std::string& target);
 
 private:
     // Shows the message of a setting that could not be read; the hand-over goes on.

@@ -52,6 +52,10 @@ ConvertToPDF1Fn ConvertEntry(const LibraryHandle& library) {
     return reinterpret_cast<ConvertToPDF1Fn>(dlsym(library.get(), "ConvertToPDF1"));
 }
 
+void ReportProgress(void* context, int32_t page, int32_t pageCount) {
+    (*static_cast<const MfPdfProgress*>(context))(int(page), int(pageCount));
+}
+
 }  // namespace
 
 std::string MfPluginFolder() { return ProgramLibraryFolder(); }
@@ -62,7 +66,7 @@ bool MfProbePdfPlugin(const std::string& folder) {
 }
 
 bool MfRunPdfPlugin(const std::string& folder, const std::string& sourcePath, const std::string& targetPath,
-                    int& result) {
+                    int& result, const MfPdfProgress& progress) {
     const LibraryHandle library = OpenPlugin(folder);
     if (!library) return false;
     const ConvertToPDF1Fn convert = ConvertEntry(library);
@@ -77,6 +81,11 @@ bool MfRunPdfPlugin(const std::string& folder, const std::string& sourcePath, co
         return true;
     }
     const std::u16string argument = source + u'?' + target + u'?';
-    result = convert(argument.c_str(), 1);
+    const auto withProgress =
+        reinterpret_cast<ConvertToPDF1ProgressFn>(dlsym(library.get(), "ConvertToPDF1Progress"));
+    if (progress && withProgress)
+        result = withProgress(argument.c_str(), 1, ReportProgress, const_cast<MfPdfProgress*>(&progress));
+    else
+        result = convert(argument.c_str(), 1);
     return true;
 }

@@ -103,6 +103,7 @@ inline constexpr int IDD_TONE = 144;
 inline constexpr int IDD_SCENE = 148;
 inline constexpr int IDD_RESOLUTION = 149;
 inline constexpr int IDD_SHARPNESS = 150;
+inline constexpr int IDD_SAVE_AS_COMPACT_PDF = 171;
 
 // Dialog controls. The numbers repeat between dialogs; within one they are unique.
 // Straighten by angle.
@@ -146,6 +147,12 @@ inline constexpr int IDC_SHARP_VSCROLL = 1058;
 // Trim to paper size.
 inline constexpr int IDC_TRIM_PAPER = 1011;
 inline constexpr int IDC_TRIM_PREVIEW = 1041;
+// Save as compact PDF.
+inline constexpr int IDC_PDF_FOLDER = 1056;
+inline constexpr int IDC_PDF_COMPACT = 1057;
+inline constexpr int IDC_PDF_NEW_FOLDER = 1058;
+inline constexpr int IDC_PDF_NAME = 1059;
+inline constexpr int IDC_PDF_TYPE = 1060;
 
 // Resources: the document template, icon and menu share 101; toolbars and
 // their bitmaps (normal, hot, disabled).

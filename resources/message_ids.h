@@ -28,6 +28,16 @@ inline constexpr int MSG_SETTINGS_DAMAGED = 260;
 inline constexpr int CAPTION_SAVE_AS_FILE = 262;
 inline constexpr int MSG_SAVE_AS_FILE_FAILED = 263;
 
+// PDF export: the checks of the target and the progress.
+inline constexpr int MSG_PDF_SOURCE_UNREADABLE = 137;
+inline constexpr int MSG_PDF_PATH_TOO_LONG = 189;
+inline constexpr int MSG_PDF_NO_DISK_SPACE = 193;
+inline constexpr int MSG_PDF_NAME_TOO_LONG = 194;
+inline constexpr int MSG_PDF_FILE_EXISTS = 202;
+inline constexpr int MSG_PDF_FOLDER_MISSING = 203;
+inline constexpr int MSG_PDF_NAME_REFUSED = 204;
+inline constexpr int MSG_PDF_FOLDER_NOT_CREATED = 205;
+inline constexpr int MSG_PDF_EXPORT_PROGRESS = 320;     // status bar: %1 page, %2 pages
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;
 inline constexpr int MSG_RESOLUTION_BELOW_100 = 164;

@@ -27,6 +27,7 @@
 #include "paste_windows.h"
 #include "region_clipboard.h"
 #include "resource_bundle.h"
+#include "pdf_export_command.h"
 #include "save_as_command.h"
 #include "save_command.h"
 #include "screen_metrics.h"
@@ -145,6 +146,8 @@ wxBEGIN_EVENT_TABLE(CORVELImageEditorView, wxView)
     EVT_UPDATE_UI(ID_FILE_SAVE, CORVELImageEditorView::OnUpdateFileSave)
     EVT_MENU(ID_FILE_SAVE_AS, CORVELImageEditorView::OnFileSaveAs)
     EVT_UPDATE_UI(ID_FILE_SAVE_AS, CORVELImageEditorView::OnUpdateAlwaysEnabled)
+    EVT_MENU(ID_FILE_EXPORT_PDF, CORVELImageEditorView::OnFileExportPdf)
+    EVT_UPDATE_UI(ID_FILE_EXPORT_PDF, CORVELImageEditorView::OnUpdateAlwaysEnabled)
     EVT_MENU(ID_TOOL_NONE, CORVELImageEditorView::OnToolCommand)
     EVT_MENU(ID_TOOL_PAN, CORVELImageEditorView::OnToolCommand)
     EVT_MENU(ID_TOOL_SELECT, CORVELImageEditorView::OnToolCommand)
@@ -232,6 +235,7 @@ CORVELImageEditorView::CORVELImageEditorView()
       m_pHistoryCommands(std::make_unique<CHistoryCommands>(*m_pHistory)),
       m_pSaveAsCommand(std::make_unique<CSaveAsCommand>(*m_pCommandHost)),
       m_pSaveCommand(std::make_unique<CSaveCommand>(*m_pCommandHost, *m_pSaveAsCommand)),
+      m_pExportCommand(std::make_unique<CPdfExportCommand>(*m_pCommandHost, *m_pCommandHost, *m_pSaveAsCommand)),
       m_pSuiteNotice(std::make_unique<CSuiteNotice>(*m_pCommandHost)),
       m_pEraseCommand(std::make_unique<CEraseSelectionCommand>(*m_pCommandHost)),
       m_pDeskewLine(std::make_unique<CDeskewLineCommand>(*m_pCommandHost)),
@@ -1082,6 +1086,7 @@ void CORVELImageEditorView::OnEditUndo(wxCommandEvent&) { m_pHistoryCommands->Un
 void CORVELImageEditorView::OnEditRedo(wxCommandEvent&) { m_pHistoryCommands->Redo(); }
 void CORVELImageEditorView::OnFileSave(wxCommandEvent&) { m_pSaveCommand->Run(); }
 void CORVELImageEditorView::OnFileSaveAs(wxCommandEvent&) { m_pSaveAsCommand->Run(); }
+void CORVELImageEditorView::OnFileExportPdf(wxCommandEvent&) { m_pExportCommand->Run(); }
 
 void CORVELImageEditorView::OnUpdatePageFirstPrevious(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanGoBack()); }
 void CORVELImageEditorView::OnUpdatePageNextLast(wxUpdateUIEvent& event) { event.Enable(m_pNavigation->CanGoForward()); }

@@ -42,6 +42,7 @@ class CPasteWindows;
 class CRegionClipboard;
 class CPageStore;
 class CSaveAsCommand;
+class CPdfExportCommand;
 class CSaveCommand;
 class CSuiteNotice;
 class CToolController;
@@ -228,7 +229,8 @@ private:
     void OnFileSave(wxCommandEvent& event);
     void OnUpdateFileSave(wxUpdateUIEvent& event);
     void OnFileSaveAs(wxCommandEvent& event);
-    // Save As and the print commands are always available.
+    void OnFileExportPdf(wxCommandEvent& event);
+    // Save As, PDF export and the print commands are always available.
     void OnUpdateAlwaysEnabled(wxUpdateUIEvent& event);
     void OnToolCommand(wxCommandEvent& event);
     void OnUpdateToolCommand(wxUpdateUIEvent& event);
@@ -267,6 +269,7 @@ private:
     std::unique_ptr<CHistoryCommands> m_pHistoryCommands;
     std::unique_ptr<CSaveAsCommand> m_pSaveAsCommand;
     std::unique_ptr<CSaveCommand> m_pSaveCommand;
+    std::unique_ptr<CPdfExportCommand> m_pExportCommand;
     std::unique_ptr<CSuiteNotice> m_pSuiteNotice;
     std::unique_ptr<CEraseSelectionCommand> m_pEraseCommand;
     std::unique_ptr<CDeskewLineCommand> m_pDeskewLine;

@@ -7,10 +7,13 @@
 #include "desktop_clipboard.h"
 #include "edit_history.h"
 #include "image_view.h"
+#include "message_box.h"
 #include "mouse_tool.h"
 #include "page_order.h"
 #include "page_store.h"
 #include "paste_windows.h"
+#include "report_result.h"
+#include "save_as_compact_pdf.h"
 #include "tool_controller.h"
 #include "view_shell.h"
 
@@ -191,3 +194,15 @@ float CViewCommandHost::GetZoom() { return m_view.GetZoom(); }
 CDesktopClipboard& CViewCommandHost::GetClipboard() { return m_view.GetClipboard(); }
 
 CPasteWindows& CViewCommandHost::GetPasteWindows() { return m_view.GetPasteWindows(); }
+
+bool CViewCommandHost::RunCompactPdfDialog(const std::string& defaultName, const std::string& typeText,
+                                           std::string& path) {
+    CSaveAsCompactPDF dialog(defaultName, typeText, nullptr);
+    if (dialog.RunModal() != IDOK) return false;
+    path = dialog.GetPath();
+    return true;
+}
+
+void CViewCommandHost::ReportResult(int result) {
+    if (!::ReportResult(result, m_view.GetHistory())) m_view.BurnStrokes(m_view.GetCurrentImage(), 0, 0);
+}

@@ -1,4 +1,4 @@
-// The image view's side of the page, image and save commands: the document,
+// The image view's side of the page, image, save and export commands: the document,
 // the history, the relayout, the selection rectangle, paste windows and
 // strokes of the view, the clipboards, and what the program around it (the
 // shell) knows.
@@ -6,6 +6,7 @@
 
 #include "page_clipboard_host.h"
 #include "page_command_host.h"
+#include "pdf_export_host.h"
 #include "region_clipboard.h"
 #include "save_host.h"
 
@@ -13,6 +14,7 @@ class CORVELImageEditorView;
 
 class CViewCommandHost : public IPageCommandHost,
                          public ISaveHost,
+                         public IPdfExportHost,
                          public IPageClipboardHost,
                          public IRegionClipboardHost {
 public:
@@ -79,6 +81,10 @@ public:
     int GetDocNumber() override;
     std::string GetFilePath() override;
     SaveSettingCheck CheckImportPdfSetting() override;
+
+    // PDF export.
+    bool RunCompactPdfDialog(const std::string& defaultName, const std::string& typeText, std::string& path) override;
+    void ReportResult(int result) override;
 
 private:
     CORVELImageEditorView& m_view;  // owns this host

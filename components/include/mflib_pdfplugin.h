@@ -1,6 +1,8 @@
-/* PDF plug-in: converts a multi-page TIFF file into a compact PDF, one page
- * per TIFF page. Loaded at run time; its one entry point takes the source and
- * target paths in one UTF-16 string, "source?target?". */
+/* PDF plug-in: converts a multi-page TIFF file (or a JPEG file) into a
+ * compact PDF, one page per TIFF page, losing nothing: CCITT and JPEG data go
+ * in as stored, other pages deflated. Loaded at run time; its entry point
+ * takes the source and target paths in one UTF-16 string, "source?target?";
+ * a second one also tells a caller which page it is on. */
 #ifndef MFLIB_PDFPLUGIN_H
 #define MFLIB_PDFPLUGIN_H
 
@@ -35,6 +37,18 @@ __attribute__((visibility("default")))
 int32_t ConvertToPDF1(const char16_t* paths, int32_t mode);
 
 typedef int32_t (*ConvertToPDF1Fn)(const char16_t*, int32_t);
+
+/* Called before each page is converted: page from 1, of pageCount pages;
+ * on the converting thread. */
+typedef void (*MfPdfProgressFn)(void* context, int32_t page, int32_t pageCount);
+
+/* ConvertToPDF1 with progress (null: none). */
+#if defined(__GNUC__)
+__attribute__((visibility("default")))
+#endif
+int32_t ConvertToPDF1Progress(const char16_t* paths, int32_t mode, MfPdfProgressFn progress, void* context);
+
+typedef int32_t (*ConvertToPDF1ProgressFn)(const char16_t*, int32_t, MfPdfProgressFn, void*);
 
 #ifdef __cplusplus
 }

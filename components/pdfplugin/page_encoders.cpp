@@ -6,13 +6,8 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <csetjmp>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <new>
-
-#include <jpeglib.h>
 
 namespace {
 
@@ -58,46 +53,6 @@ void MemUnmap(thandle_t, void*, toff_t) {}
 
 int QuietHandler(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct JpegErrorExit {
-    jpeg_error_mgr manager;
-    std::jmp_buf jump;
-};
-
-void OnJpegError(j_common_ptr info) {
-    std::longjmp(reinterpret_cast<JpegErrorExit*>(info->err)->jump, 1);
-}
-
-// The libjpeg part, free of objects with destructors so that a longjmp out
-// of the library leaves nothing behind but the buffer freed here.
-bool CompressJpeg(const uint8_t* rows, int32_t width, int32_t height, int components, int quality,
-                  unsigned char** buffer, unsigned long* size) {
-    jpeg_compress_struct cinfo;
-    JpegErrorExit error;
-    cinfo.err = jpeg_std_error(&error.manager);
-    error.manager.error_exit = OnJpegError;
-    if (setjmp(error.jump)) {
-        jpeg_destroy_compress(&cinfo);
-        return false;
-    }
-    jpeg_create_compress(&cinfo);
-    jpeg_mem_dest(&cinfo, buffer, size);
-    cinfo.image_width = JDIMENSION(width);
-    cinfo.image_height = JDIMENSION(height);
-    cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
-    jpeg_set_defaults(&cinfo);
-    jpeg_set_quality(&cinfo, quality, TRUE);
-    jpeg_start_compress(&cinfo, TRUE);
-    const size_t rowBytes = size_t(width) * size_t(components);
-    while (cinfo.next_scanline < cinfo.image_height) {
-        JSAMPROW row = const_cast<JSAMPROW>(rows + size_t(cinfo.next_scanline) * rowBytes);
-        jpeg_write_scanlines(&cinfo, &row, 1);
-    }
-    jpeg_finish_compress(&cinfo);
-    jpeg_destroy_compress(&cinfo);
-    return true;
-}
-
 }  // namespace
 
 bool EncodeG4(const uint8_t* rows, int32_t width, int32_t height, size_t rowBytes, std::vector<uint8_t>& out) {
@@ -141,23 +96,6 @@ bool EncodeG4(const uint8_t* rows, int32_t width, int32_t height, size_t rowByte
         return false;
     }
     return true;
-}
-
-bool EncodeJpeg(const uint8_t* rows, int32_t width, int32_t height, int components, int quality,
-                std::vector<uint8_t>& out) {
-    unsigned char* buffer = nullptr;
-    unsigned long size = 0;
-    const bool ok = CompressJpeg(rows, width, height, components, quality, &buffer, &size);
-    bool copied = false;
-    if (ok && buffer) {
-        try {
-            out.assign(buffer, buffer + size);
-            copied = true;
-        } catch (const std::bad_alloc&) {
-        }
-    }
-    std::free(buffer);
-    return copied;
 }
 
 bool EncodeFlate(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {

@@ -1,5 +1,5 @@
-// Encoders of the PDF plug-in: CCITT G4 through libtiff in memory, JPEG
-// through libjpeg, Flate through zlib. Each returns false when the encoder
+// Encoders of the PDF plug-in: CCITT G4 through libtiff in memory, Flate
+// through zlib. Each returns false when the encoder
 // fails or memory runs out.
 #pragma once
 
@@ -9,9 +9,5 @@
 
 // rows: packed 1-bit rows, 0 white, most significant bit first, rowBytes each.
 bool EncodeG4(const uint8_t* rows, int32_t width, int32_t height, size_t rowBytes, std::vector<uint8_t>& out);
-
-// rows: components (1 grey or 3 RGB) 8-bit samples per pixel, width * components bytes each.
-bool EncodeJpeg(const uint8_t* rows, int32_t width, int32_t height, int components, int quality,
-                std::vector<uint8_t>& out);
 
 bool EncodeFlate(const uint8_t* data, size_t size, std::vector<uint8_t>& out);

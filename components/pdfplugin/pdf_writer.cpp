@@ -30,10 +30,19 @@ std::string Hex(const std::vector<uint8_t>& bytes) {
     return s;
 }
 
+// The /Decode array of a picture whose samples run from white to black.
+std::string InvertedDecode(const PdfImage& image) {
+    const int components = image.colourSpace == PdfColourSpace::Cmyk ? 4 : image.colourSpace == PdfColourSpace::Rgb ? 3 : 1;
+    std::string decode = " /Decode [";
+    for (int i = 0; i < components; ++i) decode += i ? " 1 0" : "1 0";
+    return decode + "]";
+}
+
 std::string ColourSpace(const PdfImage& image) {
     switch (image.colourSpace) {
         case PdfColourSpace::Grey: return "/DeviceGray";
         case PdfColourSpace::Rgb: return "/DeviceRGB";
+        case PdfColourSpace::Cmyk: return "/DeviceCMYK";
         case PdfColourSpace::Indexed:
             return "[/Indexed /DeviceRGB " + std::to_string(image.palette.size() / 3 - 1) + " <" +
                    Hex(image.palette) + ">]";
@@ -43,10 +52,13 @@ std::string ColourSpace(const PdfImage& image) {
 
 std::string FilterEntries(const PdfImage& image) {
     switch (image.filter) {
-        case PdfFilter::CcittG4:
-            return "/Filter /CCITTFaxDecode /DecodeParms << /K -1 /Columns " + std::to_string(image.width) +
-                   " /Rows " + std::to_string(image.height) + " >>";
-        case PdfFilter::Dct: return "/Filter /DCTDecode";
+        case PdfFilter::Ccitt:
+            return "/Filter /CCITTFaxDecode /DecodeParms << /K " + std::to_string(image.ccitt.k) + " /Columns " +
+                   std::to_string(image.width) + " /Rows " + std::to_string(image.height) +
+                   (image.ccitt.endOfLine ? " /EndOfLine true" : "") +
+                   (image.ccitt.byteAligned ? " /EncodedByteAlign true" : "") + " >>";
+        case PdfFilter::Dct:
+            return image.rgbJpeg ? "/Filter /DCTDecode /DecodeParms << /ColorTransform 0 >>" : "/Filter /DCTDecode";
         case PdfFilter::Flate: return "/Filter /FlateDecode";
     }
     return "";
@@ -55,7 +67,7 @@ std::string FilterEntries(const PdfImage& image) {
 }  // namespace
 
 PdfWriter::PdfWriter(std::FILE* file) : m_file(file) {
-    Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+    Put("%PDF-1.5\n%\xE2\xE3\xCF\xD3\n");
     m_objectOffsets.resize(2, 0);  // catalogue and page tree come last
 }
 
@@ -85,7 +97,7 @@ bool PdfWriter::AddPage(const PdfImage& image) {
     Put("<< /Type /XObject /Subtype /Image /Width " + std::to_string(image.width) + " /Height " +
         std::to_string(image.height) + " /ColorSpace " + ColourSpace(image) + " /BitsPerComponent " +
         std::to_string(image.bitsPerComponent) + " " + FilterEntries(image) +
-        (image.invert ? " /Decode [1 0]" : "") + " /Length " + std::to_string(image.data.size()) +
+        (image.invert ? InvertedDecode(image) : "") + " /Length " + std::to_string(image.data.size()) +
         " >>\nstream\n");
     PutBytes(image.data.data(), image.data.size());
     Put("\nendstream\nendobj\n");

@@ -1,6 +1,8 @@
-// PDF plug-in entry point: parses "source?target?" (UTF-16), converts every
-// page of the source TIFF and writes the PDF beside the target, renaming it
-// into place only when the whole document was written.
+// PDF plug-in entry points: parse "source?target?" (UTF-16), convert every
+// page of the source TIFF (or the one page of a JPEG file) and write the PDF
+// beside the target, renaming it into place only when the whole document was
+// written.
+#include "jpeg_stream.h"
 #include "mflib_pdfplugin.h"
 #include "pdf_writer.h"
 #include "tiff_page_source.h"
@@ -9,8 +11,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -109,9 +114,58 @@ private:
     bool m_committed = false;
 };
 
-int Convert(const std::string& source, const std::string& target) {
+// Where the conversion reports the page it is on; no one listens without a function.
+struct Progress {
+    MfPdfProgressFn function = nullptr;
+    void* context = nullptr;
+    void Report(int page, int pageCount) const {
+        if (function) function(context, int32_t(page), int32_t(pageCount));
+    }
+};
+
+// A JPEG file starts with SOI and a marker.
+bool IsJpegFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    unsigned char magic[3] = {};
+    return in.read(reinterpret_cast<char*>(magic), 3) && magic[0] == 0xFF && magic[1] == 0xD8 && magic[2] == 0xFF;
+}
+
+// The one page of a JPEG file: the file's own bytes.
+int ReadJpegFile(const std::string& source, uint64_t size, PdfImage& image) {
+    std::ifstream in(source, std::ios::binary);
+    std::vector<uint8_t> bytes;
+    try {
+        bytes.resize(size_t(size));
+    } catch (const std::bad_alloc&) {
+        return MF_PDF_NO_MEMORY;
+    }
+    if (!in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(size))) return MF_PDF_SOURCE_UNREADABLE;
+    return JpegFilePage(std::move(bytes), image);
+}
+
+// Replacing the source by its own PDF would lose the document.
+bool IsSameFile(const std::string& target, const struct stat& source) {
+    struct stat existing {};
+    return stat(target.c_str(), &existing) == 0 && existing.st_dev == source.st_dev && existing.st_ino == source.st_ino;
+}
+
+int ConvertJpeg(const std::string& source, const struct stat& info, const std::string& target, const Progress& progress) {
+    if (IsSameFile(target, info)) return MF_PDF_TARGET_UNWRITABLE;
+    PdfImage image;
+    progress.Report(1, 1);
+    const int read = ReadJpegFile(source, uint64_t(info.st_size), image);
+    if (read != MF_PDF_OK) return read;
+    PendingFile pending(target);
+    if (!pending.file()) return MF_PDF_TARGET_UNWRITABLE;
+    PdfWriter writer(pending.file());
+    if (!writer.AddPage(image) || !writer.Finish()) return MF_PDF_WRITE_FAILED;
+    return pending.Commit();
+}
+
+int Convert(const std::string& source, const std::string& target, const Progress& progress) {
     struct stat info {};
     if (stat(source.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return MF_PDF_SOURCE_UNREADABLE;
+    if (IsJpegFile(source)) return ConvertJpeg(source, info, target, progress);
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
     if (!options) return MF_PDF_NO_MEMORY;
     // Messages go nowhere: the result code is the report, and the host's own
@@ -121,17 +175,17 @@ int Convert(const std::string& source, const std::string& target) {
     std::unique_ptr<TIFF, TiffCloser> tif(TIFFOpenExt(source.c_str(), "r", options));
     TIFFOpenOptionsFree(options);
     if (!tif) return MF_PDF_SOURCE_UNREADABLE;
+    if (IsSameFile(target, info)) return MF_PDF_TARGET_UNWRITABLE;
 
-    // Replacing the source by its own PDF would lose the document.
-    struct stat existing {};
-    if (stat(target.c_str(), &existing) == 0 && existing.st_dev == info.st_dev && existing.st_ino == info.st_ino)
-        return MF_PDF_TARGET_UNWRITABLE;
-
+    // The count walks the directory chain only; a damaged chain shows as damage below.
+    const int pageCount = progress.function ? int(TIFFNumberOfDirectories(tif.get())) : 0;
+    if (progress.function && !TIFFSetDirectory(tif.get(), 0)) return MF_PDF_SOURCE_CORRUPT;
     PendingFile pending(target);
     if (!pending.file()) return MF_PDF_TARGET_UNWRITABLE;
     PdfWriter writer(pending.file());
     PdfImage image;
-    for (;;) {
+    for (int page = 1;; ++page) {
+        progress.Report(page, std::max(page, pageCount));
         const int read = ReadTiffPage(tif.get(), uint64_t(info.st_size), image);
         if (read != MF_PDF_OK) return read;
         if (!writer.AddPage(image)) return MF_PDF_WRITE_FAILED;
@@ -143,16 +197,23 @@ int Convert(const std::string& source, const std::string& target) {
     return pending.Commit();
 }
 
-}  // namespace
-
-extern "C" int32_t ConvertToPDF1(const char16_t* paths, int32_t mode) {
+int32_t ConvertGuarded(const char16_t* paths, int32_t mode, const Progress& progress) {
     try {
         std::string source, target;
         if (mode != 1 || !ParsePaths(paths, source, target)) return MF_PDF_BAD_CALL;
-        return Convert(source, target);
+        return Convert(source, target, progress);
     } catch (const std::bad_alloc&) {
         return MF_PDF_NO_MEMORY;
     } catch (...) {
         return MF_PDF_ENCODER_FAILED;
     }
+}
+
+}  // namespace
+
+extern "C" int32_t ConvertToPDF1(const char16_t* paths, int32_t mode) { return ConvertGuarded(paths, mode, {}); }
+
+extern "C" int32_t ConvertToPDF1Progress(const char16_t* paths, int32_t mode, MfPdfProgressFn progress,
+                                         void* context) {
+    return ConvertGuarded(paths, mode, {progress, context});
 }

@@ -1,8 +1,10 @@
-// TIFF page source: strips or tiles are decoded into one packed raster of the
-// page's own layout; pages libtiff cannot give that way (separate planes,
-// YCbCr, CMYK, Lab...) go through its RGBA reader.
+// TIFF page source: coded data the PDF reads as it is (CCITT strips, JPEG
+// strips) is copied; anything else is decoded into one packed raster of the
+// page's own layout and deflated. Pages libtiff cannot give that way
+// (separate planes, YCbCr, CMYK, Lab...) go through its RGBA reader.
 #include "tiff_page_source.h"
 
+#include "jpeg_stream.h"
 #include "mflib_pdfplugin.h"
 #include "page_encoders.h"
 
@@ -107,34 +109,51 @@ int DecodeContiguous(TIFF* tif, const PageLayout& l, Raster& r) {
     return MF_PDF_OK;
 }
 
-// A single G4 strip is already the stream a PDF's CCITT filter reads.
-bool CopyRawG4(TIFF* tif, const PageLayout& l, uint64_t fileSize, PdfImage& out) {
-    uint32_t g4Options = 0;
-    TIFFGetField(tif, TIFFTAG_GROUP4OPTIONS, &g4Options);
-    if (l.compression != COMPRESSION_CCITTFAX4 || l.tiled || TIFFNumberOfStrips(tif) != 1 ||
-        (g4Options & GROUP4OPT_UNCOMPRESSED))
-        return false;
-    const uint64_t count = TIFFGetStrileByteCount(tif, 0);
+// A strip of a page's raw data as stored, bounded by the file's size.
+bool ReadRawStrip(TIFF* tif, uint32_t strip, uint64_t fileSize, std::vector<uint8_t>& out) {
+    const uint64_t count = TIFFGetStrileByteCount(tif, strip);
     if (count == 0 || count > fileSize) return false;
     try {
-        out.data.resize(size_t(count));
+        out.resize(size_t(count));
     } catch (const std::bad_alloc&) {
         return false;
     }
-    if (TIFFReadRawStrip(tif, 0, out.data.data(), tmsize_t(count)) != tmsize_t(count)) return false;
-    if (l.fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(out.data.data(), tmsize_t(count));
+    return TIFFReadRawStrip(tif, strip, out.data(), tmsize_t(count)) == tmsize_t(count);
+}
+
+// A single G4 or G3 strip is already the stream a PDF's CCITT filter reads;
+// G3 as TIFF stores it starts every row with an EOL code.
+bool CopyRawCcitt(TIFF* tif, const PageLayout& l, uint64_t fileSize, PdfImage& out) {
+    if (l.tiled || TIFFNumberOfStrips(tif) != 1) return false;
+    uint32_t options = 0;
+    if (l.compression == COMPRESSION_CCITTFAX4) {
+        TIFFGetField(tif, TIFFTAG_GROUP4OPTIONS, &options);
+        if (options & GROUP4OPT_UNCOMPRESSED) return false;
+        out.ccitt = PdfCcittCoding{};
+    } else if (l.compression == COMPRESSION_CCITTFAX3) {
+        TIFFGetField(tif, TIFFTAG_GROUP3OPTIONS, &options);
+        if (options & GROUP3OPT_UNCOMPRESSED) return false;
+        out.ccitt.k = (options & GROUP3OPT_2DENCODING) ? 1 : 0;
+        out.ccitt.endOfLine = true;
+        out.ccitt.byteAligned = (options & GROUP3OPT_FILLBITS) != 0;
+    } else {
+        return false;
+    }
+    if (!ReadRawStrip(tif, 0, fileSize, out.data)) return false;
+    if (l.fillOrder == FILLORDER_LSB2MSB) TIFFReverseBits(out.data.data(), tmsize_t(out.data.size()));
     return true;
 }
 
 int BilevelPage(TIFF* tif, const PageLayout& l, uint64_t fileSize, PdfImage& out) {
     out.colourSpace = PdfColourSpace::Grey;
     out.bitsPerComponent = 1;
-    out.filter = PdfFilter::CcittG4;
-    // G4 codes white runs as sample 0; a black-is-zero page shows inverted.
-    if (CopyRawG4(tif, l, fileSize, out)) {
+    out.filter = PdfFilter::Ccitt;
+    // CCITT codes white runs as sample 0; a black-is-zero page shows inverted.
+    if (CopyRawCcitt(tif, l, fileSize, out)) {
         out.invert = l.photometric == PHOTOMETRIC_MINISBLACK;
         return MF_PDF_OK;
     }
+    out.ccitt = PdfCcittCoding{};
     Raster r;
     const int decoded = DecodeContiguous(tif, l, r);
     if (decoded != MF_PDF_OK) return decoded;
@@ -169,24 +188,37 @@ int PalettePage(TIFF* tif, const PageLayout& l, PdfImage& out) {
     return EncodeFlate(r.bytes.data(), r.bytes.size(), out.data) ? MF_PDF_OK : MF_PDF_ENCODER_FAILED;
 }
 
-// 8-bit samples from 8- or 16-bit ones (16-bit samples in the machine's order,
-// as libtiff delivers them), keeping the first `keep` samples of each pixel.
-std::vector<uint8_t> ToEightBit(const Raster& r, const PageLayout& l, int keep) {
+// The first `keep` samples of each pixel as PDF reads them: 8-bit samples
+// as they are, 16-bit ones (in the machine's order, as libtiff delivers
+// them) big-endian, or cut to their high byte when eightBit.
+std::vector<uint8_t> PdfSamples(const Raster& r, const PageLayout& l, int keep, bool eightBit) {
+    const int outBytes = l.bitsPerSample == 16 && !eightBit ? 2 : 1;
     const size_t pixels = size_t(l.width) * l.height;
-    std::vector<uint8_t> out(pixels * size_t(keep));
+    std::vector<uint8_t> out(pixels * size_t(keep) * size_t(outBytes));
     const int spp = l.samplesPerPixel;
+    uint8_t* dst = out.data();
     for (uint32_t y = 0; y < l.height; ++y) {
         const uint8_t* row = &r.bytes[size_t(y) * r.rowBytes];
-        uint8_t* dst = &out[size_t(y) * l.width * size_t(keep)];
         for (uint32_t x = 0; x < l.width; ++x)
             for (int c = 0; c < keep; ++c) {
                 const size_t i = size_t(x) * spp + size_t(c);
+                if (l.bitsPerSample != 16) {
+                    *dst++ = row[i];
+                    continue;
+                }
                 uint16_t v16 = 0;
-                if (l.bitsPerSample == 16) std::memcpy(&v16, row + i * 2, 2);
-                *dst++ = l.bitsPerSample == 16 ? uint8_t(v16 >> 8) : row[i];
+                std::memcpy(&v16, row + i * 2, 2);
+                *dst++ = uint8_t(v16 >> 8);
+                if (outBytes == 2) *dst++ = uint8_t(v16 & 0xFF);
             }
     }
     return out;
+}
+
+// Deflates the samples as they are: pages stored without loss stay so.
+int FlateSamples(const std::vector<uint8_t>& samples, PdfImage& out) {
+    out.filter = PdfFilter::Flate;
+    return EncodeFlate(samples.data(), samples.size(), out.data) ? MF_PDF_OK : MF_PDF_ENCODER_FAILED;
 }
 
 // Pixels over an alpha sample are put on white paper.
@@ -214,25 +246,14 @@ int GreyPage(TIFF* tif, const PageLayout& l, PdfImage& out) {
     const int decoded = DecodeContiguous(tif, l, r);
     if (decoded != MF_PDF_OK) return decoded;
     out.colourSpace = PdfColourSpace::Grey;
-    if (l.bitsPerSample < 8) {
-        out.bitsPerComponent = l.bitsPerSample;
-        out.invert = l.photometric == PHOTOMETRIC_MINISWHITE;
-        out.filter = PdfFilter::Flate;
-        return EncodeFlate(r.bytes.data(), r.bytes.size(), out.data) ? MF_PDF_OK : MF_PDF_ENCODER_FAILED;
-    }
-    std::vector<uint8_t> grey;
+    out.bitsPerComponent = l.bitsPerSample;
+    out.invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    if (l.bitsPerSample < 8) return FlateSamples(r.bytes, out);
     try {
-        grey = ToEightBit(r, l, 1);
+        return FlateSamples(PdfSamples(r, l, 1, false), out);
     } catch (const std::bad_alloc&) {
         return MF_PDF_NO_MEMORY;
     }
-    if (l.photometric == PHOTOMETRIC_MINISWHITE)
-        for (uint8_t& v : grey) v = uint8_t(255 - v);
-    out.bitsPerComponent = 8;
-    out.filter = PdfFilter::Dct;
-    return EncodeJpeg(grey.data(), int32_t(l.width), int32_t(l.height), 1, PDF_JPEG_QUALITY, out.data)
-               ? MF_PDF_OK
-               : MF_PDF_ENCODER_FAILED;
 }
 
 // Anything libtiff can render: its RGBA reader, put on white paper.
@@ -264,26 +285,57 @@ int ColourPage(TIFF* tif, const PageLayout& l, PdfImage& out) {
     std::vector<uint8_t> rgb;
     const bool direct = l.photometric == PHOTOMETRIC_RGB && l.planar == PLANARCONFIG_CONTIG &&
                         l.samplesPerPixel >= 3 && (l.bitsPerSample == 8 || l.bitsPerSample == 16);
+    const bool alpha = l.samplesPerPixel >= 4 && l.extraSamples > 0;
+    out.bitsPerComponent = direct && !alpha ? l.bitsPerSample : 8;
     if (direct) {
         Raster r;
         const int decoded = DecodeContiguous(tif, l, r);
         if (decoded != MF_PDF_OK) return decoded;
         try {
-            rgb = ToEightBit(r, l, 3);
+            rgb = PdfSamples(r, l, 3, alpha);
         } catch (const std::bad_alloc&) {
             return MF_PDF_NO_MEMORY;
         }
-        if (l.samplesPerPixel >= 4 && l.extraSamples > 0) FlattenAlpha(r, l, rgb);
+        if (alpha) FlattenAlpha(r, l, rgb);
     } else {
         const int read = RgbaPage(tif, l, rgb);
         if (read != MF_PDF_OK) return read;
     }
     out.colourSpace = PdfColourSpace::Rgb;
+    return FlateSamples(rgb, out);
+}
+
+// A JPEG-coded page as its own DCT data: the strips joined into one stream.
+// False when the page cannot go in that way; it is then decoded.
+bool CopyJpegPage(TIFF* tif, const PageLayout& l, uint64_t fileSize, PdfImage& out) {
+    if (l.tiled || l.planar != PLANARCONFIG_CONTIG || l.bitsPerSample != 8) return false;
+    const bool grey = l.samplesPerPixel == 1 &&
+                      (l.photometric == PHOTOMETRIC_MINISBLACK || l.photometric == PHOTOMETRIC_MINISWHITE);
+    const bool colour = l.samplesPerPixel == 3 && (l.photometric == PHOTOMETRIC_YCBCR || l.photometric == PHOTOMETRIC_RGB);
+    const bool inks = l.samplesPerPixel == 4 && l.photometric == PHOTOMETRIC_SEPARATED;
+    if (!grey && !colour && !inks) return false;
+    uint32_t rowsPerStrip = l.height;
+    TIFFGetFieldDefaulted(tif, TIFFTAG_ROWSPERSTRIP, &rowsPerStrip);
+    rowsPerStrip = std::clamp<uint32_t>(rowsPerStrip, 1, l.height);
+    std::vector<uint8_t> tables;
+    uint32_t tablesSize = 0;
+    void* tablesData = nullptr;
+    try {
+        if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &tablesSize, &tablesData) && tablesData && tablesSize > 0)
+            tables.assign(static_cast<uint8_t*>(tablesData), static_cast<uint8_t*>(tablesData) + tablesSize);
+        std::vector<std::vector<uint8_t>> strips(TIFFNumberOfStrips(tif));
+        for (uint32_t i = 0; i < strips.size(); ++i)
+            if (!ReadRawStrip(tif, i, fileSize, strips[i])) return false;
+        if (!JoinJpegStrips(tables, strips, int(l.width), int(l.height), int(rowsPerStrip), out.data)) return false;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    out.colourSpace = grey ? PdfColourSpace::Grey : colour ? PdfColourSpace::Rgb : PdfColourSpace::Cmyk;
+    out.invert = l.photometric == PHOTOMETRIC_MINISWHITE;
+    out.rgbJpeg = l.photometric == PHOTOMETRIC_RGB;
     out.bitsPerComponent = 8;
     out.filter = PdfFilter::Dct;
-    return EncodeJpeg(rgb.data(), int32_t(l.width), int32_t(l.height), 3, PDF_JPEG_QUALITY, out.data)
-               ? MF_PDF_OK
-               : MF_PDF_ENCODER_FAILED;
+    return true;
 }
 
 }  // namespace
@@ -297,6 +349,7 @@ int ReadTiffPage(TIFF* tif, uint64_t fileSize, PdfImage& out) {
     out.width = int32_t(l.width);
     out.height = int32_t(l.height);
     ReadResolution(tif, out);
+    if (l.compression == COMPRESSION_JPEG && CopyJpegPage(tif, l, fileSize, out)) return MF_PDF_OK;
     const bool oneSample = l.samplesPerPixel == 1;
     const bool greyKind = l.photometric == PHOTOMETRIC_MINISWHITE || l.photometric == PHOTOMETRIC_MINISBLACK;
     if (oneSample && greyKind && l.bitsPerSample == 1) return BilevelPage(tif, l, fileSize, out);

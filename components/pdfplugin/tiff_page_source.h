@@ -1,15 +1,12 @@
 // Reads the TIFF page libtiff is positioned on and turns it into the picture
-// the PDF embeds: G4 strips copied as they are when they can be, else the
-// page decoded and encoded again (G4 for bilevel, Flate for palette and
-// 2- or 4-bit grey, JPEG for grey and colour photographs).
+// the PDF embeds without losing anything: a G4 or G3 strip and a JPEG page's
+// strips go in as they are stored; other bilevel pages are coded G4, and
+// every other page is deflated as decoded (never coded as JPEG again).
 #pragma once
 
 #include "pdf_image.h"
 
 #include <tiffio.h>
-
-// JPEG quality of grey and colour pages (libjpeg's 0..100 scale).
-inline constexpr int PDF_JPEG_QUALITY = 85;
 
 // fileSize: bytes of the source file, the bound of any raw strip.
 // Returns MF_PDF_OK or one of the plug-in's failure codes.

@@ -1,7 +1,8 @@
 // PDF plug-in through its loader: TIFF pages of every layout the editor
 // writes become PDF pages checked with poppler (pdfinfo, pdfimages,
-// pdftoppm) and qpdf; bilevel and palette pages must render back exactly.
-// Failures give the plug-in's documented codes and leave the target alone.
+// pdftoppm) and qpdf; pages stored without loss must render back exactly,
+// CCITT and JPEG data must go in as stored. Failures give the plug-in's
+// documented codes and leave the target alone.
 #include "mf_pdfplugin.h"
 #include "mflib_pdfplugin.h"
 #include "test_support.h"
@@ -204,10 +205,7 @@ TEST(PdfPlugin, ThreePageMixedDepthDocument) {
     ASSERT_TRUE(WriteTiff(tiff, {g4, grey, colour}));
     ASSERT_EQ(Convert(tiff, pdf), MF_PDF_OK);
 
-    // pdfinfo aligns its columns with runs of blanks; one blank is enough here.
-    std::string info;
-    for (char ch : Output("pdfinfo -f 1 -l 3 '" + pdf + "'"))
-        if (ch != ' ' || info.empty() || info.back() != ' ') info += ch;
+    const std::string info = PdfInfo(pdf, 3);
     EXPECT_NE(info.find("Pages: 3\n"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 1 size: 612 x 792 pts"), std::string::npos) << info;
     EXPECT_NE(info.find("Page 2 size: 288 x 216 pts"), std::string::npos) << info;
@@ -219,7 +217,7 @@ TEST(PdfPlugin, ThreePageMixedDepthDocument) {
         int width, bpc, ppi;
         const char* colour;
         const char* encoding;
-    } expected[] = {{1700, 1, 200, "gray", "ccitt"}, {800, 8, 200, "gray", "jpeg"}, {300, 8, 150, "rgb", "jpeg"}};
+    } expected[] = {{1700, 1, 200, "gray", "ccitt"}, {800, 8, 200, "gray", "image"}, {300, 8, 150, "rgb", "image"}};
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(images[i].page, int(i) + 1);
         EXPECT_EQ(images[i].width, expected[i].width) << i;
@@ -320,6 +318,7 @@ struct ToneCase {
     const char* colour;
     const char* encoding;
     int bpc;
+    double meanError;  // mean grey difference allowed: none but rounding for pages stored without loss
 };
 
 std::vector<ToneCase> ToneCases() {
@@ -332,14 +331,15 @@ std::vector<ToneCase> ToneCases() {
     ycbcr.spp = 3, ycbcr.photometric = PHOTOMETRIC_YCBCR, ycbcr.compression = COMPRESSION_JPEG;
     ycbcr.rowsPerStrip = 16;
     for (TiffPage* p : {&grey4, &grey16, &rgba, &tiled, &ycbcr}) p->dpi = 72.0f;
-    return {{"4-bit grey, white is zero", grey4, "gray", "image", 4},
-            {"16-bit grey", grey16, "gray", "jpeg", 8},
-            {"RGB with alpha", rgba, "rgb", "jpeg", 8},
-            {"tiled RGB", tiled, "rgb", "jpeg", 8},
-            {"JPEG-coded YCbCr", ycbcr, "rgb", "jpeg", 8}};
+    return {{"4-bit grey, white is zero", grey4, "gray", "image", 4, 0.5},
+            {"16-bit grey", grey16, "gray", "image", 16, 0.5},
+            {"RGB with alpha", rgba, "rgb", "image", 8, 0.5},
+            {"tiled RGB", tiled, "rgb", "image", 8, 0.5},
+            {"JPEG-coded YCbCr in strips of 16 rows", ycbcr, "rgb", "jpeg", 8, 8.0}};
 }
 
-// Grey and colour pages render close to the source (JPEG is lossy).
+// Grey and colour pages render as the source: exactly (but for the grey
+// rounding) when stored without loss, as JPEG decodes when JPEG-coded.
 TEST(PdfPlugin, GreyAndColourLayoutsRenderCloseToTheSource) {
     for (const ToneCase& c : ToneCases()) {
         TestDir dir;
@@ -351,8 +351,10 @@ TEST(PdfPlugin, GreyAndColourLayoutsRenderCloseToTheSource) {
         EXPECT_EQ(images[0].colour, c.colour) << c.what;
         EXPECT_EQ(images[0].encoding, c.encoding) << c.what;
         EXPECT_EQ(images[0].bpc, c.bpc) << c.what;
-        // Compare grey renderings with libtiff's own reading of the source.
-        const Picture pic = Render(pdf, 1, 72, true, dir);
+        // Compare the renderings with libtiff's own reading of the source,
+        // colour pages sample by sample.
+        const bool grey = std::string(c.colour) == "gray";
+        const Picture pic = Render(pdf, 1, 72, grey, dir);
         ASSERT_EQ(pic.width, int(c.page.width)) << c.what;
         TIFF* tif = TIFFOpen(tiff.c_str(), "r");
         ASSERT_NE(tif, nullptr);
@@ -361,11 +363,117 @@ TEST(PdfPlugin, GreyAndColourLayoutsRenderCloseToTheSource) {
         TIFFClose(tif);
         double diff = 0.0;
         for (size_t i = 0; i < rgba.size(); ++i) {
-            const double luma = 0.299 * TIFFGetR(rgba[i]) + 0.587 * TIFFGetG(rgba[i]) + 0.114 * TIFFGetB(rgba[i]);
-            diff += std::fabs(luma - uint8_t(pic.pixels[i]));
+            const uint32_t p = rgba[i];
+            if (grey) {
+                diff += std::fabs(double(TIFFGetR(p)) - uint8_t(pic.pixels[i]));
+                continue;
+            }
+            const uint8_t* px = reinterpret_cast<const uint8_t*>(&pic.pixels[i * 3]);
+            diff += (std::fabs(double(TIFFGetR(p)) - px[0]) + std::fabs(double(TIFFGetG(p)) - px[1]) +
+                     std::fabs(double(TIFFGetB(p)) - px[2])) / 3.0;
         }
-        EXPECT_LT(diff / double(rgba.size()), 8.0) << c.what;
+        EXPECT_LT(diff / double(rgba.size()), c.meanError) << c.what;
     }
+}
+
+// The stream of the first image of the PDF as pdfimages takes it out
+// (-all: every stream in its own coding, .jpg for DCT, .ccitt for CCITT).
+std::string FirstStream(const std::string& pdf, const std::string& extension, const TestDir& dir) {
+    RunCommand("pdfimages -all -f 1 -l 1 '" + pdf + "' '" + dir.File("img") + "'");
+    return ReadFileBytes(dir.File("img-000." + extension));
+}
+
+// The JPEG stream of a one-strip TIFF page: its tables, then its strip after SOI.
+std::string OwnJpegStream(const std::string& tiffPath) {
+    TIFF* tif = TIFFOpen(tiffPath.c_str(), "r");
+    if (!tif) return {};
+    uint32_t count = 0;
+    void* tables = nullptr;
+    std::string stream;
+    if (TIFFGetField(tif, TIFFTAG_JPEGTABLES, &count, &tables) && count > 2)
+        stream.assign(static_cast<const char*>(tables), count - 2);
+    TIFFClose(tif);
+    const std::string strip = RawFirstStrip(tiffPath);
+    return strip.size() > 2 ? stream + strip.substr(2) : std::string();
+}
+
+// Coded data the PDF reads as it is goes in unchanged: a one-strip JPEG page
+// (grey and colour), G3 in one and two dimensions, and a JPEG file.
+TEST(PdfPlugin, JpegAndCcittDataGoInAsStored) {
+    TiffPage grey, colour, g3, g3TwoD;
+    grey.compression = COMPRESSION_JPEG;
+    colour.spp = 3, colour.photometric = PHOTOMETRIC_YCBCR, colour.compression = COMPRESSION_JPEG;
+    g3.bps = 1, g3.photometric = PHOTOMETRIC_MINISWHITE, g3.compression = COMPRESSION_CCITTFAX3;
+    g3TwoD = g3;
+    const struct {
+        const char* what;
+        TiffPage page;
+        uint32_t group3Options;
+        const char* encoding;
+        const char* extension;
+    } cases[] = {{"JPEG grey", grey, 0, "jpeg", "jpg"},
+                 {"JPEG YCbCr", colour, 0, "jpeg", "jpg"},
+                 {"G3 one-dimensional", g3, 0, "ccitt", "ccitt"},
+                 {"G3 two-dimensional with fill bits", g3TwoD, GROUP3OPT_2DENCODING | GROUP3OPT_FILLBITS, "ccitt",
+                  "ccitt"}};
+    for (const auto& c : cases) {
+        TestDir dir;
+        const std::string tiff = dir.File("t.tif"), pdf = dir.File("t.pdf");
+        TIFF* tif = TIFFOpen(tiff.c_str(), "w");
+        ASSERT_NE(tif, nullptr);
+        TIFFClose(tif);
+        ASSERT_TRUE(WriteTiff(tiff, {c.page})) << c.what;
+        if (c.group3Options) {
+            // Rewritten with the options: libtiff codes the strip by them.
+            TIFF* in = TIFFOpen(tiff.c_str(), "r");
+            std::vector<uint8_t> rows(size_t(TIFFScanlineSize(in)) * c.page.height);
+            for (uint32_t y = 0; y < c.page.height; ++y)
+                TIFFReadScanline(in, &rows[y * size_t(TIFFScanlineSize(in))], y);
+            const size_t rowBytes = size_t(TIFFScanlineSize(in));
+            TIFFClose(in);
+            TIFF* out = TIFFOpen(tiff.c_str(), "w");
+            TIFFSetField(out, TIFFTAG_IMAGEWIDTH, c.page.width);
+            TIFFSetField(out, TIFFTAG_IMAGELENGTH, c.page.height);
+            TIFFSetField(out, TIFFTAG_BITSPERSAMPLE, 1);
+            TIFFSetField(out, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISWHITE);
+            TIFFSetField(out, TIFFTAG_COMPRESSION, COMPRESSION_CCITTFAX3);
+            TIFFSetField(out, TIFFTAG_GROUP3OPTIONS, c.group3Options);
+            TIFFSetField(out, TIFFTAG_XRESOLUTION, c.page.dpi);
+            TIFFSetField(out, TIFFTAG_YRESOLUTION, c.page.dpi);
+            TIFFSetField(out, TIFFTAG_RESOLUTIONUNIT, RESUNIT_INCH);
+            TIFFSetField(out, TIFFTAG_ROWSPERSTRIP, c.page.height);
+            TIFFWriteEncodedStrip(out, 0, rows.data(), tmsize_t(rowBytes * c.page.height));
+            TIFFClose(out);
+        }
+        ASSERT_EQ(Convert(tiff, pdf), MF_PDF_OK) << c.what;
+        const std::vector<ListedImage> images = ListImages(pdf);
+        ASSERT_EQ(images.size(), 1u) << c.what;
+        EXPECT_EQ(images[0].encoding, c.encoding) << c.what;
+        const std::string expected = c.page.compression == COMPRESSION_JPEG ? OwnJpegStream(tiff) : RawFirstStrip(tiff);
+        EXPECT_FALSE(expected.empty()) << c.what;
+        EXPECT_TRUE(FirstStream(pdf, c.extension, dir) == expected) << c.what;
+        if (c.page.compression == COMPRESSION_CCITTFAX3) {
+            const Picture pic = Render(pdf, 1, 200, true, dir);
+            ASSERT_EQ(pic.width, int(c.page.width)) << c.what;
+            int wrong = 0;
+            for (uint32_t y = 0; y < c.page.height; ++y)
+                for (uint32_t x = 0; x < c.page.width; ++x)
+                    wrong += (uint8_t(pic.pixels[y * c.page.width + x]) < 128) != (Pattern(x, y, 0, 1) == 1);
+            EXPECT_EQ(wrong, 0) << c.what;
+        }
+    }
+
+    // A JPEG file is one page whose stream is the file.
+    TestDir dir;
+    const std::string tiff = dir.File("t.tif"), jpeg = dir.File("photo.jpg"), pdf = dir.File("photo.pdf");
+    ASSERT_TRUE(WriteTiff(tiff, {colour}));
+    WriteFileBytes(jpeg, OwnJpegStream(tiff));
+    ASSERT_EQ(Convert(jpeg, pdf), MF_PDF_OK);
+    const std::vector<ListedImage> images = ListImages(pdf);
+    ASSERT_EQ(images.size(), 1u);
+    EXPECT_EQ(images[0].encoding, "jpeg");
+    EXPECT_EQ(images[0].width, int(colour.width));
+    EXPECT_TRUE(FirstStream(pdf, "jpg", dir) == ReadFileBytes(jpeg));
 }
 
 TEST(PdfPlugin, ExistingTargetIsReplaced) {

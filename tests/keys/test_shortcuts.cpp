@@ -93,7 +93,8 @@ std::vector<Shortcut> Shortcuts() {
          [](KeySession& t) { EXPECT_EQ(t.s.View()->GetToolController().GetChosenTool(), TOOL_SELECT); }},
         // Commands not built yet are disabled: their keys run nothing.
         {"Ctrl+X", 'X', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
-        {"Ctrl+E", 'E', ctrl, 1, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
+        // Export opens its dialog (no suite listens); the test's dialog script cancels it.
+        {"Ctrl+E", 'E', ctrl, 1, {ID_FILE_EXPORT_PDF}, [](KeySession& t) { ExpectPageShownAndSelected(t, 1); }},
         // A letter jumps to no caption.
         {"A", 'A', 0, 2, {}, [](KeySession& t) { ExpectPageShownAndSelected(t, 2); }},
         {"F4", WXK_F4, 0, 1, {ID_VIEW_THUMBNAILS},
@@ -111,6 +112,7 @@ std::vector<Shortcut> Shortcuts() {
 
 TEST_F(KeySession, EachShortcutReachesItsCommandWithThePageOrThePaneFocused) {
     Open(4);
+    DialogScript dialogs;
     for (const Focus focus : {Focus::Page, Focus::Pane}) {
         for (const Shortcut& c : Shortcuts()) {
             SCOPED_TRACE(std::string(c.name) + " with the " + NameOf(focus) + " focused");
@@ -126,6 +128,7 @@ TEST_F(KeySession, EachShortcutReachesItsCommandWithThePageOrThePaneFocused) {
         }
     }
     EXPECT_EQ(script.Pending(), 0u);
+    EXPECT_EQ(dialogs.Shown().size(), 2u);
 }
 
 // Ctrl+Q ends the editor from either place.

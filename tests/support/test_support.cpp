@@ -143,6 +143,15 @@ int RunCommand(const std::string& command, std::string* output) {
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
+std::string PdfInfo(const std::string& pdf, int lastPage) {
+    std::string raw, info;
+    RunCommand("pdfinfo -f 1 -l " + std::to_string(lastPage) + " '" + pdf + "' 2>&1", &raw);
+    // pdfinfo aligns its columns with runs of blanks; one blank is enough here.
+    for (char ch : raw)
+        if (ch != ' ' || info.empty() || info.back() != ' ') info += ch;
+    return info;
+}
+
 ProgramRun::ProgramRun(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                        const std::string& outputPath) {
     m_pid = fork();

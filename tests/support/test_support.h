@@ -49,6 +49,10 @@ void WriteFileBytes(const std::string& path, const std::string& bytes);
 // Runs a shell command, returns its exit status and its standard output.
 int RunCommand(const std::string& command, std::string* output = nullptr);
 
+// What `pdfinfo` says of pages 1 to lastPage of pdf, runs of blanks made one
+// ("Pages: 3", "Page 1 size: 612 x 792 pts").
+std::string PdfInfo(const std::string& pdf, int lastPage);
+
 // A program started as a process with extra environment entries ("NAME=value"),
 // its standard output and error both written to outputPath; killed at the end
 // of scope when it still runs.
