@@ -251,14 +251,15 @@ wxGenericMessageDialog* OpenBox() {
 
 // Shows a real box (no script) and answers it with the Return key, as a
 // person would; a box that does not go within seconds is closed and fails.
+// Other tests' windows share the screen and may hold the focus when the key
+// goes: the box is raised and the key pressed again until it closes.
 int ShowAndPressReturn(unsigned flags, SeenBox& seen) {
     wxTimer poll;
     int ticks = 0;
-    bool pressed = false;
     poll.Bind(wxEVT_TIMER, [&](wxTimerEvent&) {
         ++ticks;
         wxGenericMessageDialog* box = OpenBox();
-        if (box && !pressed) {
+        if (box && ticks % 10 == 1) {
             seen.opened = true;
             for (wxWindow* child : box->GetChildren())
                 if (auto* picture = wxDynamicCast(child, wxStaticBitmap); picture && picture->IsShownOnScreen()) {
@@ -268,7 +269,6 @@ int ShowAndPressReturn(unsigned flags, SeenBox& seen) {
             box->Raise();
             box->SetFocus();
             wxUIActionSimulator().Char(WXK_RETURN);
-            pressed = true;
         }
         if (ticks > 250) DismissOpenMessage();
     });
