@@ -13,6 +13,19 @@
 
 namespace {
 
+// A bilevel page may number white 0 (fax pages) or 1: the pasted bits are
+// renumbered to the page's palette, as they are copied unmapped.
+void FollowBilevelPalette(KitBitmap& pasted, const KitBitmap& page) {
+    if (pasted.palette.size() < 2 || page.palette.size() < 2) return;
+    const auto light = [](const KitRgbQuad& c) { return int(c.red) + c.green + c.blue > 3 * 127; };
+    if (light(pasted.palette[0]) != light(page.palette[0]))
+        for (int32_t y = 0; y < pasted.height; ++y) {
+            uint8_t* row = pasted.Row(y);
+            for (size_t i = 0; i < pasted.bytesPerRow; ++i) row[i] = uint8_t(~row[i]);
+        }
+    pasted.palette = page.palette;
+}
+
 // Brings pasted to the page's colour depth (a grey page gets grey, a palette
 // page the nearest entries of its own palette); false when it cannot be done.
 bool MatchDepth(KitBitmap& pasted, const KitBitmap& page) {
@@ -26,7 +39,10 @@ bool MatchDepth(KitBitmap& pasted, const KitBitmap& page) {
                 rc = KitColorResolution(pasted, 8, KIT_CR_USE_TARGET_PALETTE | KIT_CR_DITHER | KIT_CR_OPTIMIZED_PALETTE,
                                         &page.palette);
             break;
-        case 1: rc = KitColorResolution(pasted, 1, KIT_CR_THRESHOLD); break;
+        case 1:
+            rc = KitColorResolution(pasted, 1, KIT_CR_THRESHOLD);
+            if (rc == KIT_SUCCESS) FollowBilevelPalette(pasted, page);
+            break;
         case 24: rc = KitColorResolution(pasted, 24, KIT_CR_FULL_COLOR); break;
         default: rc = KitColorResolution(pasted, page.bitsPerPixel, 0, &page.palette); break;
     }

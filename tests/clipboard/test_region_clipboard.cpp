@@ -8,6 +8,8 @@
 #include "page_store.h"
 #include "save_test_support.h"
 
+#include <cstring>
+
 namespace {
 
 const KitRgbQuad kGrey{160, 160, 160, 0};
@@ -194,16 +196,21 @@ TEST_F(ClipFixture, PastesAreUndoneAndRedoneAndAPasteLostToTheHistoryIsTold) {
 
 namespace {
 
-// Pastes another program's red picture on a white page of bitsPerPixel,
-// saves, and gives the saved page's value (palette index or grey level) at
-// the picture's place and beside it.
-void MergeRedInto(ClipFixture& f, int bitsPerPixel, int& inside, int& beside) {
+// Pastes another program's flat picture of colour on a white page of
+// bitsPerPixel (a 1-bit page with white as index 0 when whiteFirst), saves,
+// and gives the saved page's value (palette index or grey level) at the
+// picture's place and beside it.
+void MergeInto(ClipFixture& f, int bitsPerPixel, bool whiteFirst, KitRgbQuad colour, int& inside, int& beside) {
     const std::string path = f.s.Doc("depth.tif");
-    ASSERT_EQ(KitSavePage(path, *MakeFlatPage(300, 200, bitsPerPixel, KitRgbQuad{255, 255, 255, 0}, 96), KIT_FMT_TIFF,
-                          0, 2, 0),
-              KIT_SUCCESS);
+    KitBitmapPtr page = MakeFlatPage(300, 200, bitsPerPixel, KitRgbQuad{255, 255, 255, 0}, 96);
+    ASSERT_NE(page, nullptr);
+    if (bitsPerPixel == 1 && whiteFirst) {
+        page->palette = {KitRgbQuad{255, 255, 255, 0}, KitRgbQuad{0, 0, 0, 0}};
+        for (int y = 0; y < page->height; ++y) std::memset(page->Row(y), 0, page->bytesPerRow);
+    }
+    ASSERT_EQ(KitSavePage(path, *page, KIT_FMT_TIFF, 0, 2, 0), KIT_SUCCESS);
     f.OpenFile(path);
-    auto owner = f.OwnClipboard("image/png", FlatPng(40, 30, 255, 0, 0, f.s.Doc("red.png")));
+    auto owner = f.OwnClipboard("image/png", FlatPng(40, 30, colour.red, colour.green, colour.blue, f.s.Doc("flat.png")));
     ASSERT_TRUE(f.s.RunUntil([&] { return f.Enabled(ID_EDIT_PASTE); }, 5000));
     f.PasteExpecting(1);
     f.Ctrl('s');
@@ -217,6 +224,10 @@ void MergeRedInto(ClipFixture& f, int bitsPerPixel, int& inside, int& beside) {
     };
     inside = value(20, 20);
     beside = value(60, 60);
+}
+
+void MergeRedInto(ClipFixture& f, int bitsPerPixel, int& inside, int& beside) {
+    MergeInto(f, bitsPerPixel, false, KitRgbQuad{0, 0, 255, 0}, inside, beside);
 }
 
 int PaletteGrey(const KitBitmap& page, int index) { return page.palette.empty() ? index : page.palette[size_t(index)].red; }
@@ -233,12 +244,32 @@ TEST_F(ClipFixture, AColourPasteBecomesGreyOnAGreyPage) {
     EXPECT_EQ(PaletteGrey(saved[0], beside), 255);
 }
 
-TEST_F(ClipFixture, AColourPasteBecomesBlackOnABilevelPage) {
+// Fax pages keep white as 0, scanner pages as 1: red becomes black and white
+// stays white on both.
+struct BilevelCase {
+    bool whiteFirst;
+    KitRgbQuad colour;
+    int grey;
+};
+
+struct BilevelPaste : ClipFixture, testing::WithParamInterface<BilevelCase> {};
+
+TEST_P(BilevelPaste, KeepsItsBlackAndWhiteWhicheverWayThePageNumbersThem) {
+    const BilevelCase& c = GetParam();
     int inside = -1, beside = -1;
-    MergeRedInto(*this, 1, inside, beside);
+    MergeInto(*this, 1, c.whiteFirst, c.colour, inside, beside);
     const std::vector<KitBitmap> saved = ReadAllPages(s.Doc("depth.tif"));
     ASSERT_EQ(saved.size(), 1u);
     ASSERT_EQ(saved[0].palette.size(), 2u);
-    EXPECT_EQ(saved[0].palette[size_t(inside)].red, 0);
+    EXPECT_EQ(saved[0].palette[size_t(inside)].red, c.grey);
     EXPECT_EQ(saved[0].palette[size_t(beside)].red, 255);
 }
+
+INSTANTIATE_TEST_SUITE_P(Palettes, BilevelPaste,
+                         testing::Values(BilevelCase{false, {0, 0, 255, 0}, 0}, BilevelCase{true, {0, 0, 255, 0}, 0},
+                                         BilevelCase{false, {255, 255, 255, 0}, 255},
+                                         BilevelCase{true, {255, 255, 255, 0}, 255}),
+                         [](const testing::TestParamInfo<BilevelCase>& info) {
+                             return std::string(info.param.whiteFirst ? "WhiteFirst" : "BlackFirst") +
+                                    (info.param.grey ? "White" : "Red");
+                         });
