@@ -108,6 +108,16 @@ std::string UnreadableReason(const std::string& path) {
     return "not an image file the editor reads";
 }
 
+// Why folder cannot hold the editor's temporary files: the system's reason
+// when it is missing, not a folder or not writable; empty when it can.
+std::string UnusableFolderReason(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
+}
+
 }  // namespace
 
 CORVELImageEditorApp::CORVELImageEditorApp() : m_pPrinter(std::make_unique<CPrinterSelection>()) {}
@@ -216,6 +226,13 @@ bool CORVELImageEditorApp::InitInstance() {
     }
     // A trailing separator would double in every temporary name.
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
+    // Without a usable folder no working copy can be made: said once, with its
+    // cause, before anything is opened.
+    if (const std::string why = UnusableFolderReason(m_strTempPath); !why.empty()) {
+        Refuse("the temporary folder " + m_strTempPath + " cannot be used: " + why);
+        ShowMessageWith(MSG_TEMP_FOLDER_UNUSABLE, 0, MB_OK | MB_ICONHAND, {m_strTempPath, why});
+        return false;
+    }
     // The lock first, so that no other editor's sweep takes this one for gone.
     if (m_tempLock.Acquire(m_strTempPath, m_nProcessId)) {
         for (const std::string& stale : RemoveStaleTempFiles(m_strTempPath, m_nProcessId))
@@ -235,7 +252,6 @@ bool CORVELImageEditorApp::InitInstance() {
     auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
     SetTopWindow(frame);
     m_pMainFrame = frame;
-    m_bMainFrameMade = true;
 
     wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
@@ -268,6 +284,7 @@ bool CORVELImageEditorApp::InitInstance() {
     frame->LoadWindowState();
     frame->Show(true);
     frame->Update();
+    m_bStarted = true;
     return true;
 }
 
@@ -349,14 +366,18 @@ CMainFrame* CORVELImageEditorApp::GetMainFrame() const { return wxDynamicCast(Ge
 
 void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (m_nExitCode >= 0) return;
-    // A closed main window ends the program with 0, as the framework's quit
-    // message did; only a window missing otherwise is a failure.
-    if (m_bMainFrameMade && (!m_pMainFrame || wxPendingDelete.Member(m_pMainFrame.get()))) {
+    // A box shown during start-up (196, 183) runs a loop of its own: neither
+    // the checks below nor the working copy belong to a start that may still
+    // be refused, whose exit code is start-up's.
+    if (m_nExitCode >= 0 || !m_bStarted) return;
+    // A main window that closed (destroyed through its close handling, which
+    // leaves it for deletion at idle time) ends the program with 0, as the
+    // framework's quit message did; a window that went otherwise is a failure.
+    if (m_pMainFrame && wxPendingDelete.Member(m_pMainFrame.get())) {
         QuitWithCode(EXIT_CODE_DONE);
         return;
     }
-    if (!GetTopWindow() && !m_bPrintMode) {
+    if ((!m_pMainFrame || !GetTopWindow()) && !m_bPrintMode) {
         wxLogError("the main window is gone; ending with code %d", EXIT_CODE_NO_WORK_COPY);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
