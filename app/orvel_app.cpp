@@ -3,7 +3,9 @@
 #include "orvel_app.h"
 
 #include "command_ids.h"
+#include "cups_printer.h"
 #include "desktop_log.h"
+#include "display_string.h"
 #include "fault_report.h"
 #include "file_replace.h"
 #include "image_view.h"
@@ -11,7 +13,6 @@
 #include "message_box.h"
 #include "message_ids.h"
 #include "orvel_doc.h"
-#include "cups_printer.h"
 #include "print_setup_dialog.h"
 #include "printer_settings.h"
 #include "program_paths.h"
@@ -95,7 +96,7 @@ std::string PrivateCacheFolder(std::string& reason) {
 
 // A refused start-up says why on one line; the caller then ends with its exit code.
 bool Refuse(const std::string& why) {
-    wxLogError("%s", wxString::FromUTF8(why));
+    wxLogError("%s", DisplayString(why));
     return false;
 }
 
@@ -141,7 +142,7 @@ bool CORVELImageEditorApp::OnInit() {
     // Without the bundle start-up goes on; texts then show as their numbers.
     if (LoadResourceBundle(m_strDataFolder) != StringTableResult::Loaded)
         wxLogWarning("no resource bundle in %s: texts show as numbers, menus and toolbars are missing",
-                     wxString::FromUTF8(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
+                     DisplayString(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");
@@ -170,7 +171,10 @@ void CORVELImageEditorApp::LockCompanionPdf() {
 
 bool CORVELImageEditorApp::InitInstance() {
     m_bCopyFailed = 0;
-    m_cmdInfo.Parse(argc, argv);
+    if (!ProgramArguments().empty())
+        m_cmdInfo.Parse(ProgramArguments());
+    else
+        m_cmdInfo.Parse(argc, argv);
     // One argument: started on its own, as document number 0.
     m_bStandalone = m_cmdInfo.GetCount() == 1 && !m_cmdInfo.GetArg(0)->empty();
     if (m_cmdInfo.GetCount() < 4 && !m_bStandalone) return Refuse(UsageLine());
@@ -236,24 +240,24 @@ bool CORVELImageEditorApp::InitInstance() {
     // The lock first, so that no other editor's sweep takes this one for gone.
     if (m_tempLock.Acquire(m_strTempPath, m_nProcessId)) {
         for (const std::string& stale : RemoveStaleTempFiles(m_strTempPath, m_nProcessId))
-            wxLogMessage("removed %s, left by an editor that is gone", wxString::FromUTF8(stale));
+            wxLogMessage("removed %s, left by an editor that is gone", DisplayString(stale));
     } else {
         wxLogWarning("cannot lock %s (%s): this editor's temporary files may be taken for stale",
-                     wxString::FromUTF8(TempLockPath(m_strTempPath, m_nProcessId)),
-                     wxString::FromUTF8(std::strerror(errno)));
+                     DisplayString(TempLockPath(m_strTempPath, m_nProcessId)),
+                     DisplayString(std::strerror(errno)));
     }
 
-    CORVELImageEditorDoc::Configure(this, m_nDocNumber);
+    CORVELImageEditorDoc::Configure(this, m_nDocNumber, m_strFilePath);
     m_pDocManager = new CDocManager;
     new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
                       CLASSINFO(CORVELImageEditorDoc), CLASSINFO(CORVELImageEditorView));
     m_strWorkCopyPath = MakeTempName(m_strTempPath, m_nProcessId);
 
-    auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
+    auto* frame = new CMainFrame(m_pDocManager, DisplayString(ApplicationTitle()));
     SetTopWindow(frame);
     m_pMainFrame = frame;
 
-    wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
+    wxDocument* doc = m_pDocManager->CreateDocument(DisplayString(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
         Refuse("cannot open " + m_strFilePath + ": the document did not load");
         ShowMessage(MSG_CANNOT_OPEN, 0, MB_OK);
@@ -266,19 +270,19 @@ bool CORVELImageEditorApp::InitInstance() {
         // A print that did not happen is not reported as done.
         const CORVELImageEditorView* view = frame->GetImageView();
         const bool printed = view && view->GetLastPrintResult() == 0;
+        // A print that failed told why itself.
         if (printed)
-            wxLogMessage("printed %s", wxString::FromUTF8(m_strFilePath));
-        else
-            wxLogError("printing %s failed (result %d)", wxString::FromUTF8(m_strFilePath),
-                       view ? view->GetLastPrintResult() : -1);
+            wxLogMessage("printed %s", DisplayString(m_strFilePath));
+        else if (!view)
+            wxLogError("printing %s failed: the document has no view", DisplayString(m_strFilePath));
         if (m_nExitCode < 0) QuitWithCode(printed ? EXIT_CODE_DONE : EXIT_CODE_PRINT_FAILED);
         return true;
     }
     if (const CPageStore* store = static_cast<CORVELImageEditorDoc*>(doc)->GetPageStore())
-        wxLogMessage("opened %s: %d pages, document number %d", wxString::FromUTF8(m_strFilePath),
+        wxLogMessage("opened %s: %d pages, document number %d", DisplayString(m_strFilePath),
                      store->GetPageCount(), m_nDocNumber);
-    doc->SetTitle(wxString::FromUTF8(m_strTitle));
-    frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
+    doc->SetTitle(DisplayString(m_strTitle));
+    frame->SetTitle(DisplayString(m_strTitle + " - " + ApplicationTitle()));
     // The pane renders the opened document before the one-page rule may hide it.
     if (auto* thumbnails = dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane())) thumbnails->OnInitialUpdate();
     frame->LoadWindowState();
@@ -326,7 +330,7 @@ void CORVELImageEditorApp::OnTerminationSignal(int signal) { wxGetApp().CloseOnS
 void CORVELImageEditorApp::CloseOnSignal(int signal) {
     if (m_bClosingOnSignal) return;
     m_bClosingOnSignal = true;
-    wxLogWarning("%s: closing without saving", wxString::FromUTF8(strsignal(signal)));
+    wxLogWarning("%s: closing without saving", DisplayString(strsignal(signal)));
     // Nobody is there to answer: no question is asked, no box waits.
     SetMessagesUnattended(true);
     if (CORVELImageEditorDoc* doc = GetFirstDocument()) doc->DiscardChangesOnClose();
@@ -351,7 +355,7 @@ void CORVELImageEditorApp::CloseAfterDialogs() {
 }
 
 void CORVELImageEditorApp::OnFatalCopyFailure() {
-    wxLogError("the working copy of %s could not be made; ending with code %d", wxString::FromUTF8(m_strFilePath),
+    wxLogError("the working copy of %s could not be made; ending with code %d", DisplayString(m_strFilePath),
                EXIT_CODE_NO_WORK_COPY);
     ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
     QuitWithCode(EXIT_CODE_NO_WORK_COPY);
@@ -385,8 +389,8 @@ void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
         m_bCopyFailureReported = true;
         wxLogError("the working copy %s of %s could not be made (%s); ending with code %d",
-                   wxString::FromUTF8(m_strWorkCopyPath), wxString::FromUTF8(m_strFilePath),
-                   wxString::FromUTF8(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
+                   DisplayString(m_strWorkCopyPath), DisplayString(m_strFilePath),
+                   DisplayString(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
         ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
@@ -447,7 +451,7 @@ constexpr PaperMap kPapers[] = {
 
 wxPrintData CORVELImageEditorApp::GetPrintData() const {
     wxPrintData data;
-    data.SetPrinterName(wxString::FromUTF8(m_pPrinter->GetQueueName()));
+    data.SetPrinterName(DisplayString(m_pPrinter->GetQueueName()));
     data.SetNoCopies(m_pPrinter->GetCopies());
     data.SetCollate(m_pPrinter->GetCollate());
     data.SetOrientation(m_pPrinter->GetOrientation() == CPrintOrientation::Landscape ? wxLANDSCAPE : wxPORTRAIT);

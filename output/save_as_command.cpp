@@ -4,6 +4,7 @@
 #include "save_as_command.h"
 
 #include "atomic_file.h"
+#include "display_string.h"
 #include "file_replace.h"
 #include "message_box.h"
 #include "message_ids.h"
@@ -66,10 +67,10 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
             umask(mask);
             chmod(target.c_str(), 0666 & ~mask);
         }
-        wxLogMessage("Save As: wrote %s", wxString::FromUTF8(target));
+        wxLogMessage("Save As: wrote %s", DisplayString(target));
         return;
     }
-    wxLogError("Save As: writing %s failed (%s)", wxString::FromUTF8(target), wxString::FromUTF8(std::strerror(errno)));
+    wxLogError("Save As: writing %s failed (%s)", DisplayString(target), DisplayString(std::strerror(errno)));
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
@@ -114,7 +115,7 @@ void CSaveAsCommand::Run() {
     const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
     const int written = store->SaveCopyAs(workPath, 0);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", DisplayString(workPath), written);
     m_host.ClearHistory();
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
@@ -124,20 +125,20 @@ void CSaveAsCommand::Run() {
     const std::string baseName = DocumentBaseName(documentPath, true);
     CheckSettings();
     if (!FindSuiteWindow()) {
-        wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
+        wxLogWarning("Save As: no suite is listening; %s was not handed over", DisplayString(workPath));
         return;
     }
     std::vector<uint8_t> block;
     if (!MakeCopyDataBlock(HandOverText(workPath, baseName), block)) {
         // A cut path would hand the suite a file that does not exist.
-        wxLogError("Save As: the path %s is too long to hand over", wxString::FromUTF8(workPath));
+        wxLogError("Save As: the path %s is too long to hand over", DisplayString(workPath));
         ShowMessage(MSG_HAND_OVER_TOO_LONG, CAPTION_APP, MB_OK | MB_ICONHAND);
         return;
     }
     const SuiteResult sent = SendCopyData(kSuiteSaveAs, block, nullptr);
     if (sent == SuiteResult::Ok)
-        wxLogMessage("Save As: handed %s over to the suite as %s", wxString::FromUTF8(workPath),
-                     wxString::FromUTF8(baseName));
+        wxLogMessage("Save As: handed %s over to the suite as %s", DisplayString(workPath),
+                     DisplayString(baseName));
     else
-        wxLogError("Save As: handing %s over failed (%s)", wxString::FromUTF8(workPath), SuiteResultName(sent));
+        wxLogError("Save As: handing %s over failed (%s)", DisplayString(workPath), SuiteResultName(sent));
 }

@@ -34,6 +34,28 @@ bool ReadCardinals(Display* display, Window window, const char* property, Atom t
     return ok;
 }
 
+// The window's title as the toolkit set it: _NET_WM_NAME in UTF-8, else WM_NAME.
+std::string TitleOf(Display* display, Window window) {
+    Atom actual = 0;
+    int format = 0;
+    unsigned long items = 0, after = 0;
+    unsigned char* data = nullptr;
+    std::string title;
+    if (XGetWindowProperty(display, window, XInternAtom(display, "_NET_WM_NAME", False), 0, 4096, False,
+                           XInternAtom(display, "UTF8_STRING", False), &actual, &format, &items, &after,
+                           &data) == Success && data) {
+        title.assign(reinterpret_cast<char*>(data), items);
+        XFree(data);
+        return title;
+    }
+    char* name = nullptr;
+    if (XFetchName(display, window, &name) && name) {
+        title = name;
+        XFree(name);
+    }
+    return title;
+}
+
 // Ignores the errors of windows that went while they were being looked at.
 int IgnoreXError(Display*, XErrorEvent*) { return 0; }
 
@@ -71,14 +93,11 @@ std::vector<XWindowInfo> XScreen::WindowsOf(int pid) {
                 continue;
             }
             if (int(owner) != pid) continue;
-            char* name = nullptr;
-            XFetchName(m_display, children[i], &name);
             int x = 0, y = 0;
             Window child = 0;
             XTranslateCoordinates(m_display, children[i], DefaultRootWindow(m_display), 0, 0, &x, &y, &child);
             found.push_back({children[i], attributes.override_redirect != 0, attributes.width, attributes.height, x, y,
-                             name ? name : ""});
-            if (name) XFree(name);
+                             TitleOf(m_display, children[i])});
         }
         if (children) XFree(children);
     };
