@@ -2,94 +2,19 @@
 // a private X server: the close box, File > Exit, closing after Save and after
 // Save As end with 0; a start-up that shows message 196, 183 or the unusable
 // temporary folder's message ends with 1 after that one box, and nothing of
-// the working copy is begun meanwhile.
-#include "test_support.h"
-#include "x_screen.h"
-
-#include "kit_file.h"
-#include "kit_formats.h"
-
-#include <gtest/gtest.h>
+// the working copy is begun meanwhile. And the window's placement, saved in
+// the measure it was applied in, comes back the same session after session.
+#include "managed_screen_fixture.h"
 
 #include <tiffio.h>
 
+#include <cstdio>
 #include <functional>
+#include <iterator>
 
 namespace {
 
-constexpr int kWaitMs = 30000;
-
-// One start of the program under openbox, with its own settings, runtime and
-// temporary folders, and the stand-in suite when a case asks for it.
-class ExitCodeFixture : public ::testing::Test {
-public:
-    void SetUp() override {
-        ASSERT_TRUE(m_x.Running()) << m_x.Error();
-        SetSetting(m_temp.path());
-        m_doc = m_docs.File("scan.tif");
-        for (int i = 0; i < 2; ++i)
-            ASSERT_EQ(KitSavePage(m_doc, *MakePatternPage(400, 300, 24, 100, uint32_t(i + 1)), KIT_FMT_TIFF, 0, 2,
-                                  i ? KIT_SAVE_APPEND : 0), KIT_SUCCESS);
-    }
-
-    void SetSetting(const std::string& tempFolder) {
-        ASSERT_EQ(RunCommand("XDG_CONFIG_HOME='" + m_config.path() + "' '" ORVEL_SETTINGS_PROGRAM "' set "
-                             "'SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\User Settings' 'ORLIX Temp Path' string '" +
-                             tempFolder + "'"), 0);
-    }
-    std::vector<std::string> Env() const {
-        return {"DISPLAY=" + m_x.Display(), "GDK_BACKEND=x11", "XDG_CONFIG_HOME=" + m_config.path(),
-                "XDG_RUNTIME_DIR=" + m_runtime.path(), "GTK_OVERLAY_SCROLLING=0"};
-    }
-    std::unique_ptr<ProgramRun> Start(const std::string& doc) {
-        return std::make_unique<ProgramRun>(std::vector<std::string>{ORVEL_PROGRAM, doc, "0", "42", "0"}, Env(), Log());
-    }
-    std::unique_ptr<ProgramRun> StartSuite() {
-        auto suite = std::make_unique<ProgramRun>(
-            std::vector<std::string>{ORVEL_SUITE_PROGRAM, "--seconds", "120"},
-            std::vector<std::string>{"XDG_RUNTIME_DIR=" + m_runtime.path()}, m_docs.File("suite.log"));
-        EXPECT_TRUE(WaitUntil([&] { return ReadFileBytes(m_docs.File("suite.log")).find("listening") != std::string::npos; },
-                              kWaitMs));
-        return suite;
-    }
-    std::string Log() const { return m_docs.File("editor.log"); }
-    bool Logged(const std::string& text) const { return ReadFileBytes(Log()).find(text) != std::string::npos; }
-
-    // Keys typed by the X server's test extension into window, as a person types them.
-    void Keys(const XWindowInfo& window, const std::string& keys) {
-        ASSERT_EQ(RunCommand("DISPLAY=" + m_x.Display() + " xdotool windowactivate --sync " + std::to_string(window.id) +
-                             " key --clearmodifiers " + keys), 0);
-    }
-    // A click on the close box of the window manager's frame around window.
-    void ClickCloseBox(XScreen& screen, const XWindowInfo& window) {
-        XFrameExtents frame;
-        ASSERT_TRUE(screen.FrameExtents(window, frame));
-        // openbox's close button is the title bar's last, at its right end.
-        const int x = window.x + window.width + frame.right - 9, y = window.y - frame.top / 2;
-        ASSERT_EQ(RunCommand("DISPLAY=" + m_x.Display() + " xdotool mousemove " + std::to_string(x) + " " +
-                             std::to_string(y) + " click 1"), 0);
-    }
-    // The window of pid whose title contains part, once it shows.
-    XWindowInfo WaitForWindow(XScreen& screen, int pid, const std::string& part) {
-        XWindowInfo found;
-        EXPECT_TRUE(WaitUntil([&] { return screen.FindWindow(pid, part, found); }, kWaitMs))
-            << part << "\n" << ReadFileBytes(Log());
-        return found;
-    }
-    // Names in the temporary folder other than the editor's lock file.
-    std::vector<std::string> TempFilesBesidesTheLock() const {
-        std::vector<std::string> names;
-        for (const std::string& n : m_temp.List())
-            if (n.find(".lock") == std::string::npos) names.push_back(n);
-        return names;
-    }
-
-    PrivateXServer m_x{true};
-    TestDir m_config, m_runtime, m_temp, m_docs;
-    std::string m_doc;
-};
-
-using ExitCode = ExitCodeFixture;
+using ExitCode = ManagedScreenFixture;
 
 // A TIFF whose directory reads but whose one page cannot be decoded: its
 // strip holds 16 bytes of a page of 480,000.
@@ -115,13 +40,13 @@ TEST_F(ExitCode, EveryNormalCloseEndsWithZero) {
     struct Case {
         const char* what;
         bool withSuite;
-        std::function<void(ExitCodeFixture&, XScreen&, const XWindowInfo&)> close;
+        std::function<void(ManagedScreenFixture&, XScreen&, const XWindowInfo&)> close;
     };
     const Case cases[] = {
-        {"the close box", false, [](ExitCodeFixture& f, XScreen& screen, const XWindowInfo& w) { f.ClickCloseBox(screen, w); }},
-        {"File > Exit", false, [](ExitCodeFixture& f, XScreen&, const XWindowInfo& w) { f.Keys(w, "alt+f x"); }},
+        {"the close box", false, [](ManagedScreenFixture& f, XScreen& screen, const XWindowInfo& w) { f.ClickCloseBox(screen, w); }},
+        {"File > Exit", false, [](ManagedScreenFixture& f, XScreen&, const XWindowInfo& w) { f.Keys(w, "alt+f x"); }},
         {"the close box after Save", false,
-         [](ExitCodeFixture& f, XScreen& screen, const XWindowInfo& w) {
+         [](ManagedScreenFixture& f, XScreen& screen, const XWindowInfo& w) {
              const std::string before = ReadFileBytes(f.m_doc);
              f.Keys(w, "ctrl+r ctrl+s");
              ASSERT_TRUE(WaitUntil([&] { return f.Logged("saved " + f.m_doc); }, kWaitMs)) << ReadFileBytes(f.Log());
@@ -129,7 +54,7 @@ TEST_F(ExitCode, EveryNormalCloseEndsWithZero) {
              f.ClickCloseBox(screen, w);
          }},
         {"File > Exit after Save As", true,
-         [](ExitCodeFixture& f, XScreen&, const XWindowInfo& w) {
+         [](ManagedScreenFixture& f, XScreen&, const XWindowInfo& w) {
              f.Keys(w, "ctrl+r ctrl+shift+s");
              ASSERT_TRUE(WaitUntil([&] { return f.Logged("Save As: handed "); }, kWaitMs)) << ReadFileBytes(f.Log());
              f.Keys(w, "alt+f x");
@@ -192,5 +117,64 @@ TEST_F(ExitCode, AStartRefusedAfterItsOneMessageEndsWithOne) {
         EXPECT_EQ(output.find("ORVELImageEditor: error: " + c.says), 0u) << output;
         EXPECT_EQ(output.find("error:", output.find('\n')), std::string::npos) << output;
         EXPECT_EQ(m_temp.List(), std::vector<std::string>{});
+    }
+}
+
+namespace {
+
+// "Window Placement" as the settings tool shows it: 44 bytes in hex, comma-separated.
+std::string PlacementHex(int left, int top, int right, int bottom) {
+    std::string hex;
+    char byte[4];
+    for (const int field : {44, 0, 1, -1, -1, -1, -1, left, top, right, bottom})
+        for (int i = 0; i < 4; ++i) {
+            std::snprintf(byte, sizeof byte, "%02x", (uint32_t(field) >> (8 * i)) & 0xFF);
+            if (!hex.empty()) hex += ',';
+            hex += byte;
+        }
+    return hex;
+}
+
+}  // namespace
+
+TEST_F(ExitCode, ThePlacementComesBackAsItWasSessionAfterSession) {
+    const std::string tool = "XDG_CONFIG_HOME='" + m_config.path() + "' '" ORVEL_SETTINGS_PROGRAM "' ";
+    const std::string key = "'SOFTWARE\\TALVERIN\\Harrowdene\\HRD\\ORLIX\\Profile\\Preferences' 'Window Placement'";
+    ASSERT_EQ(RunCommand(tool + "set " + key + " binary " + PlacementHex(100, 100, 1000, 750)), 0);
+    const auto stored = [&] {
+        std::string out;
+        RunCommand(tool + "get " + key, &out);
+        return out;
+    };
+    // Three sessions as they were, then one in which the user makes the window larger.
+    struct Session { int resizeToWidth, resizeToHeight; std::string after; int shownWidth, shownHeight; };
+    const Session sessions[] = {
+        {0, 0, PlacementHex(100, 100, 1000, 750), 900, 650},
+        {0, 0, PlacementHex(100, 100, 1000, 750), 900, 650},
+        {0, 0, PlacementHex(100, 100, 1000, 750), 900, 650},
+        {1000, 700, PlacementHex(100, 100, 1100, 800), 900, 650},
+        {0, 0, PlacementHex(100, 100, 1100, 800), 1000, 700},
+    };
+    for (size_t i = 0; i < std::size(sessions); ++i) {
+        const Session& s = sessions[i];
+        SCOPED_TRACE("session " + std::to_string(i + 1));
+        auto editor = Start(m_doc);
+        XScreen screen(m_x.Display());
+        XWindowInfo frame = WaitForWindow(screen, editor->Pid(), "scan.tif - ");
+        // The window as the window manager shows it, its frame drawn around it.
+        XFrameExtents extents;
+        ASSERT_TRUE(WaitUntil([&] { return screen.FrameExtents(frame, extents); }, kWaitMs));
+        ASSERT_TRUE(WaitUntil([&] {
+            screen.FindWindow(editor->Pid(), "scan.tif - ", frame);
+            return frame.width == s.shownWidth && frame.height == s.shownHeight;
+        }, kWaitMs)) << frame.width << " x " << frame.height;
+        if (s.resizeToWidth) {
+            ASSERT_EQ(RunCommand("DISPLAY=" + m_x.Display() + " xdotool windowsize --sync " + std::to_string(frame.id) +
+                                 " " + std::to_string(s.resizeToWidth) + " " + std::to_string(s.resizeToHeight)), 0);
+        }
+        ASSERT_TRUE(WaitUntil([&] { return TempFilesBesidesTheLock().size() == 1; }, kWaitMs));
+        Keys(frame, "ctrl+q");
+        ASSERT_EQ(editor->Wait(kWaitMs), 0) << ReadFileBytes(Log());
+        EXPECT_EQ(stored(), s.after + "\n");
     }
 }
