@@ -2,6 +2,7 @@
 // print mode and shut-down.
 #include "orvel_app.h"
 
+#include "atomic_file.h"
 #include "command_ids.h"
 #include "cups_printer.h"
 #include "desktop_log.h"
@@ -247,6 +248,12 @@ bool CORVELImageEditorApp::InitInstance() {
                      DisplayString(std::strerror(errno)));
     }
 
+    // A save cut short by a kill leaves its sibling beside the document (its real file, through a link).
+    if (char* real = realpath(m_strFilePath.c_str(), nullptr)) {
+        for (const std::string& stale : RemoveStaleSaveSiblings(FolderOf(real)))
+            wxLogMessage("removed %s, left by a save that did not finish", DisplayString(stale));
+        std::free(real);
+    }
     CORVELImageEditorDoc::Configure(this, m_nDocNumber, m_strFilePath);
     m_pDocManager = new CDocManager;
     new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
