@@ -47,6 +47,16 @@ void AppendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+// One code point as one unit or a surrogate pair.
+void AppendUtf16(std::u16string& out, long cp) {
+    if (cp >= 0x10000) {
+        out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+        out += char16_t(cp);
+    }
+}
+
 }  // namespace
 
 bool Utf8ToUtf16(const std::string& utf8, std::u16string& out) {
@@ -57,12 +67,7 @@ bool Utf8ToUtf16(const std::string& utf8, std::u16string& out) {
             out.clear();
             return false;
         }
-        if (cp >= 0x10000) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
+        AppendUtf16(out, cp);
     }
     return true;
 }
@@ -100,11 +105,8 @@ std::u16string FileTextToUtf16(const std::string& bytes) {
         if (cp < 0) {
             out += char16_t(0xDC00 + static_cast<unsigned char>(bytes[at]));
             i = at + 1;
-        } else if (cp >= 0x10000) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
         } else {
-            out += char16_t(cp);
+            AppendUtf16(out, cp);
         }
     }
     return out;

@@ -80,8 +80,16 @@ TEST_F(FileNames, PassThroughUntouchedEverywhere) {
             ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(work) == original; }, kWaitMs));
 
             // Save As hands the working file and the document's base name to the suite.
+            // Keys typed while the window manager still hands the focus over may
+            // go nowhere: typed again while the frame is the editor's only window.
             Keys(frame, "ctrl+r ctrl+shift+s");
-            ASSERT_TRUE(WaitUntil([&] { return Logged("Save As: handed "); }, kWaitMs)) << ReadFileBytes(Log());
+            if (!WaitUntil([&] { return Logged("Save As: handed "); }, 5000) && screen.WindowsOf(editor->Pid()).size() == 1)
+                Keys(frame, "ctrl+shift+s");
+            ASSERT_TRUE(WaitUntil([&] { return Logged("Save As: handed "); }, kWaitMs)) << ReadFileBytes(Log()) << [&] {
+                std::string titles = "windows:";
+                for (const XWindowInfo& w : screen.WindowsOf(editor->Pid())) titles += " \"" + w.name + "\"";
+                return titles;
+            }();
             // The rewritten working file, a new temporary name in the folder.
             const std::string handed = ReadFileBytes(m_docs.File("suite.log"));
             const std::string mark = "dwData=2\tcbData=520\ttext=";
