@@ -32,6 +32,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -94,6 +95,9 @@ std::string PrivateCacheFolder(std::string& reason) {
     }
     return folder;
 }
+
+// Paths are not cut to a buffer: the temporary folder is read whatever its length.
+constexpr size_t kUnlimitedPathChars = SIZE_MAX;
 
 // A refused start-up says why on one line; the caller then ends with its exit code.
 bool Refuse(const std::string& why) {
@@ -217,7 +221,8 @@ bool CORVELImageEditorApp::InitInstance() {
         ShowMessage(MSG_SETTINGS_DAMAGED, CAPTION_APP, MB_OK | MB_ICONEXCLAMATION);
     }
     const bool fromSetting = theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) &&
-                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) && !m_strTempPath.empty();
+                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true, kUnlimitedPathChars) &&
+                             !m_strTempPath.empty();
     theRegistry.Close();
     if (!fromSetting) {
         m_strTempPath.clear();

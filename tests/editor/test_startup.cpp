@@ -206,6 +206,20 @@ TEST(Startup, AMissingTemporaryFolderIsNamedWithItsCauseInOneMessage) {
     EXPECT_EQ(s.App().GetTopWindow(), nullptr);
 }
 
+TEST(Startup, ATemporaryFolderPathOfAnyLengthIsUsed) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    // 300 characters and more: longer than a 256-character buffer holds.
+    std::string folder = s.Temp();
+    while (folder.size() < 300) folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    s.SetTempPathSetting(folder);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    EXPECT_EQ(s.Store()->GetWorkPath(), folder + "/" + std::to_string(getpid()) + "ORVELIE0");
+    EXPECT_EQ(ReadFileBytes(s.Store()->GetWorkPath()), ReadFileBytes(doc));
+}
+
 TEST(Startup, AnUnreadableFileWithTheSuiteRunningShowsMessage196) {
     EditorSession s;
     const std::string text = s.Doc("notes.tif");
