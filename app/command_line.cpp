@@ -16,6 +16,27 @@ void CArgCommandLineInfo::Parse(int argc, const char* const* argv) {
     for (int i = 1; i < argc; ++i) ParseParam(argv[i] ? argv[i] : "");
 }
 
+void CArgCommandLineInfo::Parse(const std::vector<std::string>& argv) {
+    m_args.clear();
+    for (size_t i = 1; i < argv.size(); ++i) ParseParam(argv[i]);
+}
+
+namespace {
+
+std::vector<std::string>& KeptArguments() {
+    static std::vector<std::string> arguments;
+    return arguments;
+}
+
+}  // namespace
+
+void KeepProgramArguments(int argc, const char* const* argv) {
+    KeptArguments().clear();
+    for (int i = 0; i < argc; ++i) KeptArguments().emplace_back(argv[i] ? argv[i] : "");
+}
+
+const std::vector<std::string>& ProgramArguments() { return KeptArguments(); }
+
 void CArgCommandLineInfo::ParseParam(const std::string& param) {
     if (!param.empty() && param[0] == '-') m_args.push_back(param.substr(1));
     else m_args.push_back(param);

@@ -12,6 +12,8 @@ public:
     // suite's framework did ("-7" arrives as "7"). A leading '/' is kept: here
     // it starts an absolute path, not a switch.
     void Parse(int argc, const char* const* argv);
+    // The same for arguments kept as strings, the program's name first.
+    void Parse(const std::vector<std::string>& argv);
     void ParseParam(const std::string& param);
     int GetCount() const { return int(m_args.size()); }
     // The i-th parameter (0-based); null when i is not below the count.
@@ -20,6 +22,14 @@ public:
 private:
     std::vector<std::string> m_args;
 };
+
+// The program's arguments as the system passed them, bytes whatever their
+// encoding, the program's name first: kept by the entry before the toolkit
+// starts, which would convert them to text and drop or mangle what is not
+// text in the locale (a file named "M\xE4rz.tif" in Latin-1, "März.tif" in the C locale).
+void KeepProgramArguments(int argc, const char* const* argv);
+// Empty when none were kept.
+const std::vector<std::string>& ProgramArguments();
 
 // Digits at the start of text as a number (leading blanks and a sign
 // allowed); text that is not a number gives 0.

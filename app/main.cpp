@@ -14,8 +14,12 @@ int main(int argc, char** argv) {
         case CInfoRequest::Version: std::fputs(VersionText().c_str(), stdout); return EXIT_CODE_DONE;
         case CInfoRequest::None: break;
     }
+    // The arguments are file names and numbers, bytes that are ours to read:
+    // the toolkit sees the program's name only.
+    KeepProgramArguments(argc, argv);
+    int toolkitArgc = 1;
     int exitCode = EXIT_CODE_START_FAILED;
-    if (wxEntryStart(argc, argv)) {
+    if (wxEntryStart(toolkitArgc, argv)) {
         if (wxTheApp->CallOnInit()) {
             exitCode = wxTheApp->OnRun();
             wxTheApp->OnExit();

@@ -678,8 +678,28 @@ void CMainFrame::ApplyDockState(const CRegDockState& state) {
 
 // ---- Window state ---------------------------------------------------------
 
+void CMainFrame::Raise() {
+    if (IsShown() || !wxGetApp().IsPrintMode()) wxDocParentFrame::Raise();
+}
+
+wxSize CMainFrame::DecorationsKnown() const {
+#ifdef __WXGTK__
+    // The toolkit learns the window manager's frame only once the window is
+    // mapped; until then its sizes are those of the window alone.
+    return {m_decorSize.left + m_decorSize.right, m_decorSize.top + m_decorSize.bottom};
+#else
+    return {0, 0};
+#endif
+}
+
+wxSize CMainFrame::AppliedMeasureSize() const {
+    return GetSize() - DecorationsKnown() + m_szAppliedDecorations;
+}
+
 void CMainFrame::RememberNormalRect() {
-    if (!IsMaximized() && !IsIconized()) m_rcNormal = GetRect();
+    // A size is saved in the measure it was applied in: saving the frame with
+    // decorations the toolkit learnt only later grew the window each session.
+    if (!IsMaximized() && !IsIconized()) m_rcNormal = wxRect(GetPosition(), AppliedMeasureSize());
 }
 
 void CMainFrame::OnSize(wxSizeEvent& event) {
@@ -706,6 +726,7 @@ void CMainFrame::ApplyPlacement(const WindowPlacement& placement) {
         rect.y = std::clamp(rect.y, screen.y, screen.GetBottom() + 1 - rect.height);
         Maximize(false);
         SetSize(rect);
+        m_szAppliedDecorations = DecorationsKnown();
         m_rcNormal = rect;
     }
     // A window closed minimised opens normally.

@@ -47,6 +47,10 @@ public:
     CMainFrame(wxDocManager* manager, const wxString& title);
     ~CMainFrame() override;
 
+    // In print mode raising the frame leaves it hidden: the document manager
+    // raises the frame when the document opens, and GTK would map it then.
+    void Raise() override;
+
     // Zoom box: shows percent in the given zoom mode (after every zoom change
     // of the view) and gives back the text it shows.
     void ShowZoom(float percent, int mode);
@@ -171,6 +175,11 @@ private:
     void OnSize(wxSizeEvent& event);
     void OnMove(wxMoveEvent& event);
     void RememberNormalRect();
+    // The frame's size in the measure a placement is applied in: the size
+    // without the window manager's decorations, plus the decorations the
+    // toolkit knew of when the placement was applied.
+    wxSize AppliedMeasureSize() const;
+    wxSize DecorationsKnown() const;
     void ApplyPlacement(const WindowPlacement& placement);
     // Takes the page order, the first selected item and the multiple selection
     // from the pane before it is hidden.
@@ -188,6 +197,7 @@ private:
 
     CORVELImageEditorView* m_pView = nullptr;   // not owned (the document's view)
     wxRect m_rcNormal;                          // screen pixels while neither maximised nor minimised
+    wxSize m_szAppliedDecorations;              // window manager's frame known at the placement, pixels
     bool m_bClosing = false;                    // the close protocol is waiting
     std::vector<wxAcceleratorEntry> m_shortcuts;  // of the menu bar's commands
 

@@ -2,8 +2,11 @@
 // print mode and shut-down.
 #include "orvel_app.h"
 
+#include "atomic_file.h"
 #include "command_ids.h"
+#include "cups_printer.h"
 #include "desktop_log.h"
+#include "display_string.h"
 #include "fault_report.h"
 #include "file_replace.h"
 #include "image_view.h"
@@ -11,7 +14,6 @@
 #include "message_box.h"
 #include "message_ids.h"
 #include "orvel_doc.h"
-#include "cups_printer.h"
 #include "print_setup_dialog.h"
 #include "printer_settings.h"
 #include "program_paths.h"
@@ -30,6 +32,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -93,9 +96,12 @@ std::string PrivateCacheFolder(std::string& reason) {
     return folder;
 }
 
+// Paths are not cut to a buffer: the temporary folder is read whatever its length.
+constexpr size_t kUnlimitedPathChars = SIZE_MAX;
+
 // A refused start-up says why on one line; the caller then ends with its exit code.
 bool Refuse(const std::string& why) {
-    wxLogError("%s", wxString::FromUTF8(why));
+    wxLogError("%s", DisplayString(why));
     return false;
 }
 
@@ -106,6 +112,16 @@ std::string UnreadableReason(const std::string& path) {
     if (fd < 0) return std::strerror(errno);
     close(fd);
     return "not an image file the editor reads";
+}
+
+// Why folder cannot hold the editor's temporary files: the system's reason
+// when it is missing, not a folder or not writable; empty when it can.
+std::string UnusableFolderReason(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return std::strerror(ENOTDIR);
+    if (access(folder.c_str(), W_OK | X_OK) != 0) return std::strerror(errno);
+    return {};
 }
 
 }  // namespace
@@ -131,7 +147,7 @@ bool CORVELImageEditorApp::OnInit() {
     // Without the bundle start-up goes on; texts then show as their numbers.
     if (LoadResourceBundle(m_strDataFolder) != StringTableResult::Loaded)
         wxLogWarning("no resource bundle in %s: texts show as numbers, menus and toolbars are missing",
-                     wxString::FromUTF8(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
+                     DisplayString(m_strDataFolder + "/" + RESOURCE_BUNDLE_FOLDER));
     wxInitAllImageHandlers();
     SetApplicationTitle("ORVEL Image Editor");
     SetAppDisplayName("ORVEL Image Editor");
@@ -160,7 +176,10 @@ void CORVELImageEditorApp::LockCompanionPdf() {
 
 bool CORVELImageEditorApp::InitInstance() {
     m_bCopyFailed = 0;
-    m_cmdInfo.Parse(argc, argv);
+    if (!ProgramArguments().empty())
+        m_cmdInfo.Parse(ProgramArguments());
+    else
+        m_cmdInfo.Parse(argc, argv);
     // One argument: started on its own, as document number 0.
     m_bStandalone = m_cmdInfo.GetCount() == 1 && !m_cmdInfo.GetArg(0)->empty();
     if (m_cmdInfo.GetCount() < 4 && !m_bStandalone) return Refuse(UsageLine());
@@ -202,7 +221,8 @@ bool CORVELImageEditorApp::InitInstance() {
         ShowMessage(MSG_SETTINGS_DAMAGED, CAPTION_APP, MB_OK | MB_ICONEXCLAMATION);
     }
     const bool fromSetting = theRegistry.Open(REG_ROOT_CURRENT_USER, USER_SETTINGS_KEY) &&
-                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true) && !m_strTempPath.empty();
+                             theRegistry.ReadString(m_strTempPath, TEMP_PATH_VALUE, true, kUnlimitedPathChars) &&
+                             !m_strTempPath.empty();
     theRegistry.Close();
     if (!fromSetting) {
         m_strTempPath.clear();
@@ -216,28 +236,40 @@ bool CORVELImageEditorApp::InitInstance() {
     }
     // A trailing separator would double in every temporary name.
     while (m_strTempPath.size() > 1 && m_strTempPath.back() == '/') m_strTempPath.pop_back();
+    // Without a usable folder no working copy can be made: said once, with its
+    // cause, before anything is opened.
+    if (const std::string why = UnusableFolderReason(m_strTempPath); !why.empty()) {
+        Refuse("the temporary folder " + m_strTempPath + " cannot be used: " + why);
+        ShowMessageWith(MSG_TEMP_FOLDER_UNUSABLE, 0, MB_OK | MB_ICONHAND, {m_strTempPath, why});
+        return false;
+    }
     // The lock first, so that no other editor's sweep takes this one for gone.
     if (m_tempLock.Acquire(m_strTempPath, m_nProcessId)) {
         for (const std::string& stale : RemoveStaleTempFiles(m_strTempPath, m_nProcessId))
-            wxLogMessage("removed %s, left by an editor that is gone", wxString::FromUTF8(stale));
+            wxLogMessage("removed %s, left by an editor that is gone", DisplayString(stale));
     } else {
         wxLogWarning("cannot lock %s (%s): this editor's temporary files may be taken for stale",
-                     wxString::FromUTF8(TempLockPath(m_strTempPath, m_nProcessId)),
-                     wxString::FromUTF8(std::strerror(errno)));
+                     DisplayString(TempLockPath(m_strTempPath, m_nProcessId)),
+                     DisplayString(std::strerror(errno)));
     }
 
-    CORVELImageEditorDoc::Configure(this, m_nDocNumber);
+    // A save cut short by a kill leaves its sibling beside the document (its real file, through a link).
+    if (char* real = realpath(m_strFilePath.c_str(), nullptr)) {
+        for (const std::string& stale : RemoveStaleSaveSiblings(FolderOf(real)))
+            wxLogMessage("removed %s, left by a save that did not finish", DisplayString(stale));
+        std::free(real);
+    }
+    CORVELImageEditorDoc::Configure(this, m_nDocNumber, m_strFilePath);
     m_pDocManager = new CDocManager;
     new wxDocTemplate(m_pDocManager, "Image", "*.*", "", "", "Image Document", "Image View",
                       CLASSINFO(CORVELImageEditorDoc), CLASSINFO(CORVELImageEditorView));
     m_strWorkCopyPath = MakeTempName(m_strTempPath, m_nProcessId);
 
-    auto* frame = new CMainFrame(m_pDocManager, wxString::FromUTF8(ApplicationTitle()));
+    auto* frame = new CMainFrame(m_pDocManager, DisplayString(ApplicationTitle()));
     SetTopWindow(frame);
     m_pMainFrame = frame;
-    m_bMainFrameMade = true;
 
-    wxDocument* doc = m_pDocManager->CreateDocument(wxString::FromUTF8(m_strFilePath), wxDOC_SILENT);
+    wxDocument* doc = m_pDocManager->CreateDocument(DisplayString(m_strFilePath), wxDOC_SILENT);
     if (!doc) {
         Refuse("cannot open " + m_strFilePath + ": the document did not load");
         ShowMessage(MSG_CANNOT_OPEN, 0, MB_OK);
@@ -250,24 +282,25 @@ bool CORVELImageEditorApp::InitInstance() {
         // A print that did not happen is not reported as done.
         const CORVELImageEditorView* view = frame->GetImageView();
         const bool printed = view && view->GetLastPrintResult() == 0;
+        // A print that failed told why itself.
         if (printed)
-            wxLogMessage("printed %s", wxString::FromUTF8(m_strFilePath));
-        else
-            wxLogError("printing %s failed (result %d)", wxString::FromUTF8(m_strFilePath),
-                       view ? view->GetLastPrintResult() : -1);
+            wxLogMessage("printed %s", DisplayString(m_strFilePath));
+        else if (!view)
+            wxLogError("printing %s failed: the document has no view", DisplayString(m_strFilePath));
         if (m_nExitCode < 0) QuitWithCode(printed ? EXIT_CODE_DONE : EXIT_CODE_PRINT_FAILED);
         return true;
     }
     if (const CPageStore* store = static_cast<CORVELImageEditorDoc*>(doc)->GetPageStore())
-        wxLogMessage("opened %s: %d pages, document number %d", wxString::FromUTF8(m_strFilePath),
+        wxLogMessage("opened %s: %d pages, document number %d", DisplayString(m_strFilePath),
                      store->GetPageCount(), m_nDocNumber);
-    doc->SetTitle(wxString::FromUTF8(m_strTitle));
-    frame->SetTitle(wxString::FromUTF8(m_strTitle + " - " + ApplicationTitle()));
+    doc->SetTitle(DisplayString(m_strTitle));
+    frame->SetTitle(DisplayString(m_strTitle + " - " + ApplicationTitle()));
     // The pane renders the opened document before the one-page rule may hide it.
     if (auto* thumbnails = dynamic_cast<CThumbnailView*>(frame->GetThumbnailPane())) thumbnails->OnInitialUpdate();
     frame->LoadWindowState();
     frame->Show(true);
     frame->Update();
+    m_bStarted = true;
     return true;
 }
 
@@ -309,7 +342,7 @@ void CORVELImageEditorApp::OnTerminationSignal(int signal) { wxGetApp().CloseOnS
 void CORVELImageEditorApp::CloseOnSignal(int signal) {
     if (m_bClosingOnSignal) return;
     m_bClosingOnSignal = true;
-    wxLogWarning("%s: closing without saving", wxString::FromUTF8(strsignal(signal)));
+    wxLogWarning("%s: closing without saving", DisplayString(strsignal(signal)));
     // Nobody is there to answer: no question is asked, no box waits.
     SetMessagesUnattended(true);
     if (CORVELImageEditorDoc* doc = GetFirstDocument()) doc->DiscardChangesOnClose();
@@ -334,7 +367,7 @@ void CORVELImageEditorApp::CloseAfterDialogs() {
 }
 
 void CORVELImageEditorApp::OnFatalCopyFailure() {
-    wxLogError("the working copy of %s could not be made; ending with code %d", wxString::FromUTF8(m_strFilePath),
+    wxLogError("the working copy of %s could not be made; ending with code %d", DisplayString(m_strFilePath),
                EXIT_CODE_NO_WORK_COPY);
     ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
     QuitWithCode(EXIT_CODE_NO_WORK_COPY);
@@ -349,14 +382,18 @@ CMainFrame* CORVELImageEditorApp::GetMainFrame() const { return wxDynamicCast(Ge
 
 void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     event.Skip();
-    if (m_nExitCode >= 0) return;
-    // A closed main window ends the program with 0, as the framework's quit
-    // message did; only a window missing otherwise is a failure.
-    if (m_bMainFrameMade && (!m_pMainFrame || wxPendingDelete.Member(m_pMainFrame.get()))) {
+    // A box shown during start-up (196, 183) runs a loop of its own: neither
+    // the checks below nor the working copy belong to a start that may still
+    // be refused, whose exit code is start-up's.
+    if (m_nExitCode >= 0 || !m_bStarted) return;
+    // A main window that closed (destroyed through its close handling, which
+    // leaves it for deletion at idle time) ends the program with 0, as the
+    // framework's quit message did; a window that went otherwise is a failure.
+    if (m_pMainFrame && wxPendingDelete.Member(m_pMainFrame.get())) {
         QuitWithCode(EXIT_CODE_DONE);
         return;
     }
-    if (!GetTopWindow() && !m_bPrintMode) {
+    if ((!m_pMainFrame || !GetTopWindow()) && !m_bPrintMode) {
         wxLogError("the main window is gone; ending with code %d", EXIT_CODE_NO_WORK_COPY);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
@@ -364,8 +401,8 @@ void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
     if (m_bCopyStarted && m_bCopyFailed && !m_bCopyFailureReported) {
         m_bCopyFailureReported = true;
         wxLogError("the working copy %s of %s could not be made (%s); ending with code %d",
-                   wxString::FromUTF8(m_strWorkCopyPath), wxString::FromUTF8(m_strFilePath),
-                   wxString::FromUTF8(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
+                   DisplayString(m_strWorkCopyPath), DisplayString(m_strFilePath),
+                   DisplayString(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
         ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
@@ -426,7 +463,7 @@ constexpr PaperMap kPapers[] = {
 
 wxPrintData CORVELImageEditorApp::GetPrintData() const {
     wxPrintData data;
-    data.SetPrinterName(wxString::FromUTF8(m_pPrinter->GetQueueName()));
+    data.SetPrinterName(DisplayString(m_pPrinter->GetQueueName()));
     data.SetNoCopies(m_pPrinter->GetCopies());
     data.SetCollate(m_pPrinter->GetCollate());
     data.SetOrientation(m_pPrinter->GetOrientation() == CPrintOrientation::Landscape ? wxLANDSCAPE : wxPORTRAIT);

@@ -124,7 +124,7 @@ private:
     bool m_bClosingOnSignal = false;
     bool m_bStandalone = false;
     wxWeakRef<CMainFrame> m_pMainFrame;  // the frame made at start-up, while it exists
-    bool m_bMainFrameMade = false;
+    bool m_bStarted = false;                // start-up finished in normal mode: idle work may run
     CTempFolderLock m_tempLock;
     int m_nExitCode = -1;                   // set by QuitWithCode
 

@@ -177,8 +177,10 @@ int CPrinterSelection::GetCopies() const {
 }
 
 bool CPrinterSelection::GetCollate() const {
+    // Copies of a document come out whole unless the settings ask for them
+    // page by page: a device mode without the field is no such request.
     const std::optional<int> collate = ReadField(kDmCollate, DM_COLLATE);
-    return collate && *collate == 1;
+    return !collate || *collate != 0;
 }
 
 CPrintOrientation CPrinterSelection::GetOrientation() const {

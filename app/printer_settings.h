@@ -69,7 +69,7 @@ public:
     // (network printers), characters a queue name cannot hold as '_'.
     std::string GetQueueName() const;
     int GetCopies() const;                      // 1 unless the device mode says otherwise
-    bool GetCollate() const;                    // false unless the device mode says so
+    bool GetCollate() const;                    // true unless the device mode's dmCollate is 0
     CPrintOrientation GetOrientation() const;   // dmOrientation 2 is landscape
     // dmPaperSize from the paper table, else dmPaperWidth x dmPaperLength;
     // none for the queue's default.

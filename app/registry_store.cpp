@@ -166,7 +166,7 @@ bool ParseData(const std::string& data, RegValue& out) {
         if (!units.empty() && units.back() == 0) units.pop_back();
         if (units.find(char16_t(0)) != std::u16string::npos) return false;
         out.type = REG_SZ;
-        return Utf16ToUtf8(units, out.bytes);
+        return Utf16ToFileText(units, out.bytes);
     }
     if (type == REG_DWORD && raw.size() == 4) {
         out = {REG_DWORD, raw};
@@ -310,11 +310,11 @@ std::string HexList(const std::string& bytes) {
 std::string FormatData(const RegValue& v) {
     char buf[32];
     if (v.type == REG_SZ) {
-        if (!HasControlChar(v.bytes)) return Quote(v.bytes);
+        if (!HasControlChar(v.bytes) && IsValidUtf8(v.bytes)) return Quote(v.bytes);
         // Line breaks and other control characters cannot stand in a quoted
-        // text; such a text is kept as its UTF-16LE bytes with the terminator.
-        std::u16string units;
-        Utf8ToUtf16(v.bytes, units);
+        // text, nor can bytes that are not UTF-8 (a path is bytes) in a UTF-8
+        // file; such a text is kept as its UTF-16LE bytes with the terminator.
+        const std::u16string units = FileTextToUtf16(v.bytes);
         std::string raw;
         for (char16_t u : units) {
             raw += char(u & 0xFF);
@@ -554,8 +554,9 @@ RegStoreResult RegistryStore::CreateKey(const std::string& key, bool* created) {
 }
 
 RegStoreResult RegistryStore::WriteValue(const std::string& key, const std::string& name, const RegValue& value) {
-    if (!ValidKey(key) || !ValidName(name) || (value.type == REG_SZ && !IsValidUtf8(value.bytes)))
-        return RegStoreResult::InvalidArgument;
+    // A text value may be any bytes (a path is): what is not UTF-8 is written
+    // in the UTF-16 form that carries it whole.
+    if (!ValidKey(key) || !ValidName(name)) return RegStoreResult::InvalidArgument;
     const std::string path = m_rootName + "\\" + key;
     return Modify(m_filePath, [&](Document& doc) {
         Section* section = FindSection(doc, path);

@@ -10,12 +10,46 @@
 #include "unique_fd.h"
 
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <memory>
+#include <sys/file.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
+
+constexpr const char* kSiblingSuffix = ".save";
+
+std::string SiblingName(int processId, unsigned n) {
+    std::string name(1, '.');
+    name += std::to_string(processId);
+    name += TEMP_NAME_MARK;
+    name += std::to_string(n);
+    name += kSiblingSuffix;
+    return name;
+}
+
+bool AllDigits(const std::string& s) { return !s.empty() && s.find_first_not_of("0123456789") == std::string::npos; }
+
+// ".<digits>ORVELIE<digits>.save" and nothing else.
+bool IsSiblingName(const std::string& name) {
+    const size_t mark = name.find(TEMP_NAME_MARK), suffix = std::strlen(kSiblingSuffix);
+    if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || name.size() < mark + suffix) return false;
+    const size_t counter = mark + std::strlen(TEMP_NAME_MARK);
+    return name.compare(name.size() - suffix, suffix, kSiblingSuffix) == 0 && AllDigits(name.substr(1, mark - 1)) &&
+           counter <= name.size() - suffix && AllDigits(name.substr(counter, name.size() - suffix - counter));
+}
+
+// Whether fd, locked, is still the file named path (not removed and replaced meanwhile).
+bool StillNamed(int fd, const std::string& path) {
+    struct stat held, named;
+    return fstat(fd, &held) == 0 && lstat(path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
+           held.st_ino == named.st_ino;
+}
 
 bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode) {
     // A file without dead space is copied as bytes (shared extents where the
@@ -63,15 +97,58 @@ bool CopyFileToNew(const std::string& source, int out, const std::string& outPat
     return ok;
 }
 
+int CreateSaveSibling(const std::string& folder, int processId, std::string& path) {
+    for (unsigned n = 0; n < 1000000; ++n) {
+        const std::string candidate = folder + "/" + SiblingName(processId, n);
+        const int fd = open(candidate.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (errno == EEXIST) continue;
+            return -1;
+        }
+        // Another editor's sweep may take the new file for stale between its
+        // creation and the lock: then a fresh name is taken.
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0 && StillNamed(fd, candidate)) {
+            path = candidate;
+            return fd;
+        }
+        close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+std::vector<std::string> RemoveStaleSaveSiblings(const std::string& folder) {
+    std::vector<std::string> removed;
+    std::unique_ptr<DIR, int (*)(DIR*)> dir(opendir(folder.c_str()), closedir);
+    if (!dir) return removed;
+    while (const dirent* entry = readdir(dir.get())) {
+        if (!IsSiblingName(entry->d_name)) continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const UniqueFd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (fd.get() < 0 || fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        // Locked: a save under way in a live process.
+        if (flock(fd.get(), LOCK_EX | LOCK_NB) != 0 || !StillNamed(fd.get(), path)) continue;
+        if (unlink(path.c_str()) == 0) removed.push_back(path);
+    }
+    return removed;
+}
+
 bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
                            int processId) {
     const UniqueFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return false;
-    // The temporary beside the document takes the program's temporary-file name.
+    // The sibling's lock is held through the rename: a sweep of another
+    // editor never takes a finished, not yet renamed sibling for stale.
+    UniqueFd lock;
     return WriteFileAtomically(
         target, [&](int out) { return WriteContent(source, in.get(), out, mode); },
-        [processId](const std::string& replaced, std::string& path) {
-            return CreateTempFile(FolderOf(replaced), processId, path);
+        [processId, &lock](const std::string& replaced, std::string& path) {
+            const std::string folder = FolderOf(replaced);
+            RemoveStaleSaveSiblings(folder);
+            const int fd = CreateSaveSibling(folder, processId, path);
+            if (fd >= 0) lock.reset(dup(fd));
+            return fd;
         });
 }
 

@@ -13,9 +13,22 @@ enum class ReplaceMode {
 };
 
 // Writes source over target. false on any failure; target is then untouched
-// and no temporary file is left behind. processId names the temporary file.
+// and no temporary file is left behind. processId names the temporary file
+// beside the target, a save sibling (below); stale siblings in the target's
+// folder are removed first.
 bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
                            int processId);
+
+// The new content of a document is written into a save sibling in the
+// document's own folder, ".<pid>ORVELIE<n>.save", held with an exclusive
+// flock(2) from its creation until it has been renamed over the document. A
+// process killed meanwhile leaves it behind whole; its lock is then free.
+// Creates one for folder exclusively and locked: its descriptor (-1, errno
+// set, on failure) and its name in path.
+int CreateSaveSibling(const std::string& folder, int processId, std::string& path);
+// Removes the stale save siblings of folder, those whose lock can be taken,
+// and nothing else; the paths removed.
+std::vector<std::string> RemoveStaleSaveSiblings(const std::string& folder);
 
 // Moves an already written temporary file over target (rename when both lie on
 // one file system, else an atomic copy). The temporary file is gone afterwards.

@@ -15,14 +15,16 @@ namespace {
 
 IPageStoreHost* s_pHost = nullptr;
 int s_nDocNumber = -1;
+std::string s_strFilePath;
 
 }  // namespace
 
 IPageStoreHost* CORVELImageEditorDoc::GetPageStoreHost() { return s_pHost; }
 
-void CORVELImageEditorDoc::Configure(IPageStoreHost* host, int docNumber) {
+void CORVELImageEditorDoc::Configure(IPageStoreHost* host, int docNumber, const std::string& filePath) {
     s_pHost = host;
     s_nDocNumber = docNumber;
+    s_strFilePath = filePath;
 }
 
 CORVELImageEditorDoc::CORVELImageEditorDoc() { SetTitle(wxString::FromUTF8(LoadStringText(CAPTION_APP))); }
@@ -32,7 +34,7 @@ CORVELImageEditorDoc::~CORVELImageEditorDoc() = default;
 bool CORVELImageEditorDoc::OnOpenDocument(const wxString& path) {
     if (!s_pHost) return false;
     auto store = std::make_unique<CPageStore>(*s_pHost);
-    store->SetOriginalPath(path.utf8_string());
+    store->SetOriginalPath(s_strFilePath.empty() ? path.utf8_string() : s_strFilePath);
     if (store->LoadDocument() != PAGE_STORE_OK) return false;
     m_pPageStore = std::move(store);
     m_pageOrder.Reset(m_pPageStore->GetPageCount());

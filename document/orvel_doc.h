@@ -36,7 +36,9 @@ public:
 
     // What the document needs of the application: the page store's host and
     // the suite's document number (10000000 and above: never saved).
-    static void Configure(IPageStoreHost* host, int docNumber);
+    // filePath: the document file's name as bytes; the toolkit's text form of
+    // it, which the open receives, cannot hold a name that is not UTF-8.
+    static void Configure(IPageStoreHost* host, int docNumber, const std::string& filePath);
     static IPageStoreHost* GetPageStoreHost();
     // The view's part of the close protocol: its save handler (set by the view).
     struct CloseHooks {

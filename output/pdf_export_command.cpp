@@ -3,6 +3,7 @@
 #include "pdf_export_command.h"
 
 #include "atomic_file.h"
+#include "display_string.h"
 #include "event_wait.h"
 #include "kit_file.h"
 #include "kit_formats.h"
@@ -114,7 +115,7 @@ void CPdfExportCommand::HandToSuite(const std::string& baseName) {
     }
     // A copy that was not written is never offered to the suite.
     if (written != PAGE_STORE_OK) {
-        wxLogError("Export: writing the copy %s failed (result %d)", wxString::FromUTF8(exportCopy), written);
+        wxLogError("Export: writing the copy %s failed (result %d)", DisplayString(exportCopy), written);
         return;
     }
     wxBusyCursor wait;
@@ -196,13 +197,13 @@ void CPdfExportCommand::Convert(const std::string& workPath, const std::string& 
     worker.join();
     m_exportHost.ShowProgress("");
     if (!loaded) {
-        wxLogError("Export: the PDF plug-in could not be loaded from %s", wxString::FromUTF8(MfPluginFolder()));
+        wxLogError("Export: the PDF plug-in could not be loaded from %s", DisplayString(MfPluginFolder()));
         return;
     }
     if (result == 0)
-        wxLogMessage("Export: wrote %s", wxString::FromUTF8(out));
+        wxLogMessage("Export: wrote %s", DisplayString(out));
     else
-        wxLogError("Export: converting %s into %s failed (result %d)", wxString::FromUTF8(source),
-                   wxString::FromUTF8(out), result);
+        wxLogError("Export: converting %s into %s failed (result %d)", DisplayString(source),
+                   DisplayString(out), result);
     m_exportHost.ReportResult(result);
 }

@@ -4,6 +4,7 @@
 #include "save_as_command.h"
 
 #include "atomic_file.h"
+#include "display_string.h"
 #include "event_wait.h"
 #include "file_replace.h"
 #include "message_box.h"
@@ -66,10 +67,10 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
             umask(mask);
             chmod(target.c_str(), 0666 & ~mask);
         }
-        wxLogMessage("Save As: wrote %s", wxString::FromUTF8(target));
+        wxLogMessage("Save As: wrote %s", DisplayString(target));
         return;
     }
-    wxLogError("Save As: writing %s failed (%s)", wxString::FromUTF8(target), wxString::FromUTF8(std::strerror(errno)));
+    wxLogError("Save As: writing %s failed (%s)", DisplayString(target), DisplayString(std::strerror(errno)));
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
@@ -122,7 +123,7 @@ void CSaveAsCommand::Run() {
     const std::string documentPath = store->GetOriginalPath();
     std::string workPath;
     const int written = WriteEditedCopy("", OrderRewrite::Always, workPath);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
+    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", DisplayString(workPath), written);
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
         return;
@@ -131,7 +132,7 @@ void CSaveAsCommand::Run() {
     const std::string baseName = DocumentBaseName(documentPath, true);
     CheckSettings();
     if (!FindSuiteWindow()) {
-        wxLogWarning("Save As: no suite is listening; %s was not handed over", wxString::FromUTF8(workPath));
+        wxLogWarning("Save As: no suite is listening; %s was not handed over", DisplayString(workPath));
         return;
     }
     HandOverToSuite(kSuiteSaveAs, "Save As", workPath, baseName);

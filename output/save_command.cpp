@@ -1,6 +1,7 @@
 // Save over the document file, and the hand-over when the file has gone.
 #include "save_command.h"
 
+#include "display_string.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "orvel_doc.h"
@@ -37,9 +38,9 @@ void CSaveCommand::Run() {
         result = store->SaveToOriginal(true, orderChanged, order);
         m_host.ShowProgress(std::string());
         if (result == 0)
-            wxLogMessage("saved %s", wxString::FromUTF8(store->GetOriginalPath()));
+            wxLogMessage("saved %s", DisplayString(store->GetOriginalPath()));
         else
-            wxLogError("saving %s failed (result %d)", wxString::FromUTF8(store->GetOriginalPath()), result);
+            wxLogError("saving %s failed (result %d)", DisplayString(store->GetOriginalPath()), result);
         if (orderChanged) ReselectAfterReorder(*store, order, current);
         pageOrder.MakePlain();
         try {

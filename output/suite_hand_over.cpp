@@ -1,6 +1,7 @@
 // Hand-over of a file to the suite: the block made, sent and logged.
 #include "suite_hand_over.h"
 
+#include "display_string.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "suite_texts.h"
@@ -12,7 +13,7 @@
 
 void HandOverToSuite(uint32_t dwData, const std::string& what, const std::string& filePath,
                      const std::string& baseName) {
-    const wxString command = wxString::FromUTF8(what), file = wxString::FromUTF8(filePath);
+    const wxString command = DisplayString(what), file = DisplayString(filePath);
     std::vector<uint8_t> block;
     if (!MakeCopyDataBlock(HandOverText(filePath, baseName), block)) {
         // A cut path would hand the suite a file that does not exist.
@@ -22,7 +23,7 @@ void HandOverToSuite(uint32_t dwData, const std::string& what, const std::string
     }
     const SuiteResult sent = SendCopyData(dwData, block, nullptr);
     if (sent == SuiteResult::Ok)
-        wxLogMessage("%s: handed %s over to the suite as %s", command, file, wxString::FromUTF8(baseName));
+        wxLogMessage("%s: handed %s over to the suite as %s", command, file, DisplayString(baseName));
     else
         wxLogError("%s: handing %s over failed (%s)", command, file, SuiteResultName(sent));
 }

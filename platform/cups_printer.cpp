@@ -3,6 +3,8 @@
 // for the job's end.
 #include "cups_printer.h"
 
+#include "utf16_text.h"
+
 #include <cups/cups.h>
 
 #include <algorithm>
@@ -166,6 +168,9 @@ struct OptionsFreer {
 // receives the print system's word on a failure it explains.
 int SubmitPages(const CPrintBitmapSource& pages, const CPrintJobSettings& settings, const std::string& title,
                 int waitMs, std::string& reason) {
+    // The job's name is an IPP name, which is UTF-8: a title from a file name
+    // that is not shows in its display form.
+    const std::string jobName = DisplayText(title);
     if (pages.count <= 0 || !pages.getPage) return PRINT_NO_PAGES;
     if (settings.copies < 1 || settings.copies > 32767) return PRINT_BAD_SETTINGS;
     Destination d;
@@ -184,12 +189,12 @@ int SubmitPages(const CPrintBitmapSource& pages, const CPrintJobSettings& settin
                                                     : "separate-documents-uncollated-copies",
                                    opts.count, &opts.options);
     int jobId = 0;
-    if (cupsCreateDestJob(d.http.get(), d.dest.get(), d.info.get(), &jobId, title.c_str(), opts.count,
+    if (cupsCreateDestJob(d.http.get(), d.dest.get(), d.info.get(), &jobId, jobName.c_str(), opts.count,
                           opts.options) > IPP_STATUS_OK_EVENTS_COMPLETE || jobId <= 0) {
         reason = LastCupsError();
         return PRINT_SUBMIT_FAILED;
     }
-    if (cupsStartDestDocument(d.http.get(), d.dest.get(), d.info.get(), jobId, title.c_str(), CUPS_FORMAT_PDF, 0,
+    if (cupsStartDestDocument(d.http.get(), d.dest.get(), d.info.get(), jobId, jobName.c_str(), CUPS_FORMAT_PDF, 0,
                               nullptr, 1) != HTTP_STATUS_CONTINUE) {
         reason = LastCupsError();
         cupsCancelDestJob(d.http.get(), d.dest.get(), jobId);

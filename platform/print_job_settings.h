@@ -19,7 +19,7 @@ struct CPaperSize {
 struct CPrintJobSettings {
     std::string queue;                 // CUPS queue; empty: the default destination
     int copies = 1;                    // 1..32767
-    bool collate = false;              // copies as whole documents rather than page by page
+    bool collate = true;               // copies as whole documents rather than page by page
     CPrintOrientation orientation = CPrintOrientation::Portrait;
     std::optional<CPaperSize> paper;   // none: the queue's default media
     int yResolutionDpi = 0;            // 0: the queue's default resolution, else 600
@@ -37,3 +37,19 @@ enum CPrintResult : int {
     PRINT_TIMEOUT = -7,           // the job had not finished when the wait ended
     PRINT_BAD_SETTINGS = -8,      // copies outside 1..32767, or a paper without extent
 };
+
+// What a print result means, in a few words (for a log line).
+inline const char* PrintResultText(int result) {
+    switch (result) {
+        case PRINT_OK: return "printed";
+        case PRINT_NO_PAGES: return "the document has no page";
+        case PRINT_PAGE_UNREADABLE: return "a page could not be read";
+        case PRINT_WRITE_FAILED: return "the print document could not be written or sent";
+        case PRINT_NO_PRINTER: return "no such printer, no default printer, or no print server";
+        case PRINT_SUBMIT_FAILED: return "the print server refused the job";
+        case PRINT_JOB_FAILED: return "the job stopped or was cancelled";
+        case PRINT_TIMEOUT: return "the job had not finished in time";
+        case PRINT_BAD_SETTINGS: return "the printer settings cannot be printed with";
+    }
+    return "unknown result";
+}

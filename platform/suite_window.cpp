@@ -130,8 +130,9 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
 
 bool MakeCopyDataBlock(const std::string& utf8, std::vector<uint8_t>& block) {
     block.clear();
-    std::u16string units;
-    if (!Utf8ToUtf16(utf8, units) || (units.size() + 1) * 2 > SUITE_BLOCK_BYTES) return false;
+    // Paths are bytes: one that is not UTF-8 reaches the suite whole (utf16_text.h).
+    const std::u16string units = FileTextToUtf16(utf8);
+    if ((units.size() + 1) * 2 > SUITE_BLOCK_BYTES) return false;
     AppendUtf16Le(units, block);
     block.resize(SUITE_BLOCK_BYTES, 0);
     return true;
@@ -139,8 +140,8 @@ bool MakeCopyDataBlock(const std::string& utf8, std::vector<uint8_t>& block) {
 
 bool MakeCopyDataText(const std::string& utf8, std::vector<uint8_t>& data) {
     data.clear();
-    std::u16string units;
-    if (!Utf8ToUtf16(utf8, units) || (units.size() + 1) * 2 > SUITE_MAX_DATA_BYTES) return false;
+    const std::u16string units = FileTextToUtf16(utf8);
+    if ((units.size() + 1) * 2 > SUITE_MAX_DATA_BYTES) return false;
     AppendUtf16Le(units, data);
     data.push_back(0);
     data.push_back(0);
@@ -155,7 +156,7 @@ bool DecodeCopyDataText(const std::vector<uint8_t>& data, std::string& utf8) {
         units += u;
     }
     const bool evenOrTerminated = data.size() % 2 == 0 || units.size() * 2 + 2 <= data.size();
-    return Utf16ToUtf8(units, utf8) && evenOrTerminated;
+    return Utf16ToFileText(units, utf8) && evenOrTerminated;
 }
 
 const char* SuiteResultName(SuiteResult result) {

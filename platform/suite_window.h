@@ -47,11 +47,13 @@ SuiteResult SendCopyData(uint32_t dwData, const std::vector<uint8_t>& data, uint
                          int timeoutMs = SUITE_REPLY_TIMEOUT_MS);
 
 // The 520-byte block: the text in UTF-16LE, its terminator, zeros after it.
-// False (block empty) when the text needs more than 259 characters or is not
-// valid UTF-8: such a text is never sent cut.
+// False (block empty) when the text needs more than 259 characters: such a
+// text is never sent cut. The texts hold paths, which are bytes: bytes that
+// are not UTF-8 go as utf16_text.h's FileTextToUtf16 carries them.
 bool MakeCopyDataBlock(const std::string& utf8, std::vector<uint8_t>& block);
 // The text in UTF-16LE with its terminator: (characters + 1) x 2 bytes.
 bool MakeCopyDataText(const std::string& utf8, std::vector<uint8_t>& data);
-// UTF-16LE bytes up to the first terminator (or the end) as UTF-8; false when
-// the bytes held an unpaired surrogate (shown as U+FFFD) or an odd byte.
+// UTF-16LE bytes up to the first terminator (or the end) as UTF-8, carried
+// bytes back as they were; false when the bytes held another unpaired
+// surrogate (shown as U+FFFD) or an odd byte.
 bool DecodeCopyDataText(const std::vector<uint8_t>& data, std::string& utf8);

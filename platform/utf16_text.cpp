@@ -47,6 +47,16 @@ void AppendUtf8(std::string& out, unsigned long cp) {
     }
 }
 
+// One code point as one unit or a surrogate pair.
+void AppendUtf16(std::u16string& out, long cp) {
+    if (cp >= 0x10000) {
+        out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
+        out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
+    } else {
+        out += char16_t(cp);
+    }
+}
+
 }  // namespace
 
 bool Utf8ToUtf16(const std::string& utf8, std::u16string& out) {
@@ -57,12 +67,7 @@ bool Utf8ToUtf16(const std::string& utf8, std::u16string& out) {
             out.clear();
             return false;
         }
-        if (cp >= 0x10000) {
-            out += char16_t(0xD800 + ((cp - 0x10000) >> 10));
-            out += char16_t(0xDC00 + ((cp - 0x10000) & 0x3FF));
-        } else {
-            out += char16_t(cp);
-        }
+        AppendUtf16(out, cp);
     }
     return true;
 }
@@ -92,12 +97,54 @@ bool IsValidUtf8(const std::string& bytes) {
     return true;
 }
 
-size_t Utf16Length(const std::string& utf8) {
-    size_t units = 0;
-    for (size_t i = 0; i < utf8.size();) {
-        const long cp = DecodeUtf8(utf8, i);
-        if (cp < 0) return SIZE_MAX;
-        units += cp >= 0x10000 ? 2 : 1;
+std::u16string FileTextToUtf16(const std::string& bytes) {
+    std::u16string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t at = i;
+        const long cp = DecodeUtf8(bytes, i);
+        if (cp < 0) {
+            out += char16_t(0xDC00 + static_cast<unsigned char>(bytes[at]));
+            i = at + 1;
+        } else {
+            AppendUtf16(out, cp);
+        }
     }
-    return units;
+    return out;
+}
+
+bool Utf16ToFileText(const std::u16string& utf16, std::string& out) {
+    std::u16string clean;
+    std::string tail;
+    out.clear();
+    bool ok = true;
+    // Runs of ordinary text convert as UTF-16; an escaped byte is put back as it was.
+    for (size_t i = 0; i <= utf16.size(); ++i) {
+        const bool escaped = i < utf16.size() && utf16[i] >= 0xDC80 && utf16[i] <= 0xDCFF &&
+                             (i == 0 || utf16[i - 1] < 0xD800 || utf16[i - 1] > 0xDBFF);
+        if (i < utf16.size() && !escaped) {
+            clean += utf16[i];
+            continue;
+        }
+        ok = Utf16ToUtf8(clean, tail) && ok;
+        out += tail;
+        clean.clear();
+        if (escaped) out += char(utf16[i] - 0xDC00);
+    }
+    return ok;
+}
+
+size_t Utf16Length(const std::string& bytes) { return FileTextToUtf16(bytes).size(); }
+
+std::string DisplayText(const std::string& bytes) {
+    std::string out;
+    for (size_t i = 0; i < bytes.size();) {
+        const size_t at = i;
+        if (DecodeUtf8(bytes, i) < 0) {
+            AppendUtf8(out, 0xFFFD);
+            i = at + 1;
+        } else {
+            out.append(bytes, at, i - at);
+        }
+    }
+    return out;
 }

@@ -16,6 +16,8 @@ inline constexpr int MSG_CANNOT_OPEN = 183;
 inline constexpr int MSG_WORK_COPY_NOT_READY = 191;
 inline constexpr int MSG_WORK_COPY_FAILED = 192;
 inline constexpr int MSG_CANNOT_OPEN_SUITE = 196;
+// The temporary folder of the settings cannot be used: %1 the folder, %2 why.
+inline constexpr int MSG_TEMP_FOLDER_UNUSABLE = 340;
 
 // Settings and the suite.
 inline constexpr int MSG_SETTING_KEY_FAILED = 149;

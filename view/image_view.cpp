@@ -10,6 +10,7 @@
 #include "cups_printer.h"
 #include "delete_page_command.h"
 #include "desktop_clipboard.h"
+#include "display_string.h"
 #include "dlg_eraser_size_color.h"
 #include "edit_history.h"
 #include "erase_selection_command.h"
@@ -877,7 +878,7 @@ CPrintPageSource PagesOf(CPageStore* store) {
 
 wxPrintout* CORVELImageEditorView::OnCreatePrintout() {
     const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
-    return new CPagePrintout(PagesOf(GetPageStore()), wxString::FromUTF8(title), m_bNoSmoothing == 0);
+    return new CPagePrintout(PagesOf(GetPageStore()), DisplayString(title), m_bNoSmoothing == 0);
 }
 
 int CORVELImageEditorView::PrintAllPagesDirect(std::string* reason) {
@@ -890,9 +891,14 @@ int CORVELImageEditorView::PrintAllPagesDirect(std::string* reason) {
 
 void CORVELImageEditorView::OnFilePrintDirect(wxCommandEvent&) {
     std::string reason;
-    if (PrintAllPagesDirect(&reason) == PRINT_OK) return;
-    // Print mode has no one to tell: its exit code says it.
-    if (m_pShell && m_pShell->IsPrintMode()) return;
+    const int result = PrintAllPagesDirect(&reason);
+    if (result == PRINT_OK) return;
+    // Print mode has no one to ask: its exit code says it, and standard error why.
+    if (m_pShell && m_pShell->IsPrintMode()) {
+        wxLogError("printing %s failed: %s", DisplayString(m_pShell->GetFilePath()),
+                   reason.empty() ? wxString(PrintResultText(result)) : DisplayString(reason));
+        return;
+    }
     if (reason.empty())
         ShowMessage(MSG_PRINT_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
     else
@@ -919,7 +925,7 @@ void CORVELImageEditorView::OnFilePrintPreview(wxCommandEvent&) {
         return;
     }
     const std::string title = m_pShell ? m_pShell->GetTitleText() : std::string();
-    auto* frame = new wxPreviewFrame(preview, GetFrame(), wxString::FromUTF8(title));
+    auto* frame = new wxPreviewFrame(preview, GetFrame(), DisplayString(title));
     frame->Initialize();
     frame->Show();
 }

@@ -26,6 +26,7 @@ TEST_F(StoreTest, EveryTypeRoundTripsThroughTheFile) {
         {"quotes and backslashes", RegValue::String("C:\\Temp\\\"quoted\"\\")},
         {"non-ASCII", RegValue::String("Überblick 東京 \xF0\x9F\x93\x84")},
         {"line breaks", RegValue::String("first\nsecond\r\nthird\t")},
+        {"a path that is not UTF-8", RegValue::String("/tmp/Re\xE7u \xFF \xC3 \xED\xA0\x80 \xC3\xA4")},
         {"dword zero", RegValue::Dword(0)},
         {"dword max", RegValue::Dword(0xFFFFFFFFu)},
         {"dword ten", RegValue::Dword(10)},
@@ -131,7 +132,6 @@ TEST_F(StoreTest, MalformedNamesAreRefused) {
     for (const std::string key : {"", "\\Leading", "Trailing\\", "Double\\\\Slash", "Line\nBreak"})
         EXPECT_EQ(store.WriteValue(key, "v", RegValue::Dword(1)), RegStoreResult::InvalidArgument) << key;
     EXPECT_EQ(store.WriteValue(kKey, "bad\nname", RegValue::Dword(1)), RegStoreResult::InvalidArgument);
-    EXPECT_EQ(store.WriteValue(kKey, "v", RegValue::String("\xC3")), RegStoreResult::InvalidArgument);
 }
 
 TEST_F(StoreTest, DamagedLinesAreSkippedAndEveryReadableValueSurvivesTheNextWrite) {

@@ -35,7 +35,7 @@ TEST(SuiteBlock, TextFitsTheFixedBlockOrIsRefusedWhole) {
         {"260 characters", Repeat("a", 260), false, 0},
         {"257 and a pair", Repeat("a", 257) + emoji, true, 259},
         {"258 and a pair", Repeat("a", 258) + emoji, false, 0},
-        {"invalid UTF-8", "/tmp/\xC3", false, 0},
+        {"not UTF-8: carried bytes", "/tmp/M\xE4rz \xC3", true, 11},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -60,7 +60,9 @@ TEST(SuiteBlock, FreeTextCarriesItsTerminator) {
     EXPECT_EQ(data[0], '1');
     EXPECT_EQ(data[1], 0);
     EXPECT_EQ(data[data.size() - 2], 0);
-    EXPECT_FALSE(MakeCopyDataText("\xFF", data));
+    // A byte that is not UTF-8 travels as U+DCFF and comes back as it was.
+    ASSERT_TRUE(MakeCopyDataText("\xFF", data));
+    EXPECT_EQ(data, (std::vector<uint8_t>{0xFF, 0xDC, 0, 0}));
     // Bytes that are not clean UTF-16 decode with a mark and a false answer.
     std::string text;
     EXPECT_FALSE(DecodeCopyDataText({0x00, 0xD8, 0x41, 0x00}, text));

@@ -1,12 +1,18 @@
 // Document file replacement on real files: the replaced file keeps its
 // permissions and nothing else is left beside it; a failed replacement leaves
-// the target as it was and no temporary file.
+// the target as it was and no temporary file; a save sibling left by a killed
+// save is removed by the next one, and nothing else is.
 #include "file_replace.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -87,4 +93,62 @@ TEST(FileReplace, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
             EXPECT_EQ(ReadFileBytes(target), "old");
         }
     }
+}
+
+TEST(FileReplace, AStaleSaveSiblingIsRemovedByTheNextReplacementAndOnlyThat) {
+    TestDir dir;
+    const std::string source = dir.File("source.tif"), target = dir.File("scan.tif");
+    WriteFileBytes(source, "new content");
+    WriteFileBytes(target, "old");
+    // A sibling of a killed save (its lock free), one of a save under way in
+    // another process (locked there: a child holds it), and names that only look alike.
+    WriteFileBytes(dir.File(".4000001ORVELIE0.save"), "the whole new document of a killed save");
+    const std::string live = dir.File(".4000002ORVELIE0.save");
+    WriteFileBytes(live, "being written");
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t holder = fork();
+    if (holder == 0) {
+        const int fd = open(live.c_str(), O_RDONLY);
+        if (fd < 0 || flock(fd, LOCK_EX) != 0) _exit(1);
+        (void)!write(ready[1], "x", 1);
+        pause();
+        _exit(0);
+    }
+    char c = 0;
+    ASSERT_EQ(read(ready[0], &c, 1), 1);
+    const std::vector<std::string> lookalikes = {".4000001ORVELIE0.save.txt", ".ORVELIE0.save", "4000001ORVELIE0",
+                                                 ".4000001ORVELIE.save", ".x4000001ORVELIE0.save"};
+    for (const std::string& name : lookalikes) WriteFileBytes(dir.File(name), "someone else's");
+
+    ASSERT_TRUE(ReplaceFileAtomically(source, target, ReplaceMode::CopyBytes, 55));
+    EXPECT_EQ(ReadFileBytes(target), "new content");
+    std::vector<std::string> expected = lookalikes;
+    expected.insert(expected.end(), {".4000002ORVELIE0.save", "scan.tif", "source.tif"});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(dir.List(), expected);
+    kill(holder, SIGKILL);
+    waitpid(holder, nullptr, 0);
+    // Its process gone, the second sibling is stale too.
+    EXPECT_EQ(RemoveStaleSaveSiblings(dir.path()), std::vector<std::string>{live});
+}
+
+TEST(FileReplace, ASaveSiblingIsHiddenLockedAndNamedAfterTheProcess) {
+    TestDir dir;
+    std::string path;
+    const int fd = CreateSaveSibling(dir.path(), 77, path);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(path, dir.File(".77ORVELIE0.save"));
+    // While it is held, nobody takes it for stale.
+    EXPECT_EQ(RemoveStaleSaveSiblings(dir.path()), std::vector<std::string>{});
+    const int other = open(path.c_str(), O_RDONLY);
+    EXPECT_NE(flock(other, LOCK_EX | LOCK_NB), 0);
+    close(other);
+    std::string second;
+    const int fd2 = CreateSaveSibling(dir.path(), 77, second);
+    EXPECT_EQ(second, dir.File(".77ORVELIE1.save"));
+    close(fd2);
+    close(fd);
+    EXPECT_EQ(RemoveStaleSaveSiblings(dir.path()).size(), 2u);
+    EXPECT_EQ(dir.List(), std::vector<std::string>{});
 }

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -175,18 +176,48 @@ TEST(Startup, CompressedDocumentsOpenAtOnceAndAreCopiedInTheBackgroundAsTheyAre)
 TEST(Startup, AFailedWorkingCopyShowsMessage192AndEndsWithCode18) {
     EditorSession s;
     const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
-    // A temporary "folder" that is a plain file: no copy can be made in it.
-    const std::string notAFolder = s.Doc("not-a-folder");
-    WriteFileBytes(notAFolder, "x");
-    s.SetTempPathSetting(notAFolder);
     MessageScript script;
     ASSERT_TRUE(s.Open(doc));
+    // The folder goes after start-up, before the first idle moment starts the copy.
+    ASSERT_FALSE(s.App().IsCopyStarted());
+    std::filesystem::remove_all(s.Temp());
     ASSERT_TRUE(s.RunUntil([&] { return s.App().GetExitCode() >= 0; }));
     EXPECT_TRUE(s.App().IsCopyFailed());
     EXPECT_EQ(s.App().GetExitCode(), EXIT_CODE_NO_WORK_COPY);
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].textId, 192);
     EXPECT_TRUE(Exists(doc));
+}
+
+TEST(Startup, AMissingTemporaryFolderIsNamedWithItsCauseInOneMessage) {
+    // A compressed document opens without a working copy of its own at load;
+    // the missing folder is told before anything else, and only that.
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("fax.tif"), 2, 1, 200, KIT_FMT_TIFF_CCITT_G4);
+    const std::string folder = s.Doc("gone");
+    s.SetTempPathSetting(folder);
+    MessageScript script;
+    EXPECT_FALSE(s.Open(doc));
+    EXPECT_EQ(s.App().GetExitCode(), EXIT_CODE_START_FAILED);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, MSG_TEMP_FOLDER_UNUSABLE);
+    EXPECT_NE(script.Shown()[0].text.find(folder + ", cannot be used (No such file or directory)"), std::string::npos)
+        << script.Shown()[0].text;
+    EXPECT_EQ(s.App().GetTopWindow(), nullptr);
+}
+
+TEST(Startup, ATemporaryFolderPathOfAnyLengthIsUsed) {
+    EditorSession s;
+    const std::string doc = WriteTiff(s.Doc("doc.tif"), 1);
+    // 300 characters and more: longer than a 256-character buffer holds.
+    std::string folder = s.Temp();
+    while (folder.size() < 300) folder += "/" + std::string(60, 'd');
+    std::filesystem::create_directories(folder);
+    s.SetTempPathSetting(folder);
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady(); }));
+    EXPECT_EQ(s.Store()->GetWorkPath(), folder + "/" + std::to_string(getpid()) + "ORVELIE0");
+    EXPECT_EQ(ReadFileBytes(s.Store()->GetWorkPath()), ReadFileBytes(doc));
 }
 
 TEST(Startup, AnUnreadableFileWithTheSuiteRunningShowsMessage196) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 
 namespace {
 
@@ -48,9 +49,11 @@ protected:
 };
 
 TEST_F(CupsPrint, ThreePagesTwoCopiesGiveSixPagesOnThePaper) {
-    struct Case { bool collate; std::vector<int> widthsInOrder; };
-    // Pages told apart by their pixel widths.
-    for (const Case& c : {Case{false, {200, 200, 300, 300, 400, 400}}, Case{true, {200, 300, 400, 200, 300, 400}}}) {
+    struct Case { std::optional<bool> collate; std::vector<int> widthsInOrder; };
+    // Pages told apart by their pixel widths; a device mode without a collate
+    // field gives whole copies.
+    for (const Case& c : {Case{false, {200, 200, 300, 300, 400, 400}}, Case{true, {200, 300, 400, 200, 300, 400}},
+                          Case{std::nullopt, {200, 300, 400, 200, 300, 400}}}) {
         CDevModeFields fields;
         fields.paperSize = DMPAPER_A4;
         fields.collate = c.collate;
@@ -67,7 +70,7 @@ TEST_F(CupsPrint, ThreePagesTwoCopiesGiveSixPagesOnThePaper) {
         }
         std::vector<int> widths;
         for (const PdfImageInfo& image : PdfImages(out)) widths.push_back(image.width);
-        EXPECT_EQ(widths, c.widthsInOrder) << (c.collate ? "collated" : "uncollated");
+        EXPECT_EQ(widths, c.widthsInOrder) << (!c.collate ? "no field" : *c.collate ? "collated" : "uncollated");
         std::filesystem::remove(out);
     }
 }

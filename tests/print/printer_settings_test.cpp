@@ -140,7 +140,7 @@ TEST(PrinterSelection, DefaultsWithoutSettings) {
     const CPrintJobSettings job = CPrinterSelection().GetJobSettings();
     EXPECT_EQ(job.queue, "") << "the default destination";
     EXPECT_EQ(job.copies, 1);
-    EXPECT_FALSE(job.collate);
+    EXPECT_TRUE(job.collate) << "copies come out whole";
     EXPECT_EQ(job.orientation, CPrintOrientation::Portrait);
     EXPECT_FALSE(job.paper.has_value());
     EXPECT_EQ(job.yResolutionDpi, 0);

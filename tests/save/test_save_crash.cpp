@@ -1,7 +1,8 @@
 // Save replaces the document file atomically: the editor, a real process in
 // a loop of edit and Save, is killed with SIGKILL at random moments, again and
 // again; after every kill the document file is a valid TIFF holding either the
-// old or the new content, never a mixture or a torn file.
+// old or the new content, never a mixture or a torn file; the sibling a killed
+// save leaves beside it is removed by the next save.
 #include "crash_pages.h"
 #include "save_test_support.h"
 
@@ -94,12 +95,15 @@ TEST_P(SaveCrash, KilledDuringSavesTheDocumentIsAlwaysTheOldOrTheNewFile) {
     std::uniform_int_distribution<int> savesBefore(1, 3), delayUs(0, 60000);
     int seen[2] = {0, 0};
     int interruptedWrites = 0;  // kills that left a half-written replacement beside the file
+    std::vector<std::filesystem::path> leftBehind;  // by the previous kill
     for (int kill = 0; kill < kKills; ++kill) {
         SCOPED_TRACE("kill " + std::to_string(kill));
         std::filesystem::create_directory(scratch);
         {
             SaveLoop loop(doc, scratch);
             ASSERT_TRUE(loop.WaitForSaves(savesBefore(random)));
+            // A save after the kill found the killed one's sibling stale and removed it.
+            for (const auto& path : leftBehind) EXPECT_FALSE(std::filesystem::exists(path)) << path;
             usleep(useconds_t(delayUs(random)));
             loop.Kill();
         }
@@ -109,12 +113,17 @@ TEST_P(SaveCrash, KilledDuringSavesTheDocumentIsAlwaysTheOldOrTheNewFile) {
         ASSERT_GE(which, 0) << "page 1 is neither content";
         ++seen[which];
         for (int i = 1; i < CRASH_PAGE_COUNT; ++i) ASSERT_TRUE(SamePixels(now[size_t(i)], *pages[size_t(i)])) << i;
-        // Leftovers of the killed editor: its replacement under way, its folders.
-        for (const auto& entry : std::filesystem::directory_iterator(docs))
-            if (entry.path().filename().string().find("ORVELIE") != std::string::npos) {
-                ++interruptedWrites;
-                std::filesystem::remove(entry.path());
-            }
+        // Leftovers of the killed editor beside the document: only its save
+        // sibling, the replacement under way, which the next save removes.
+        leftBehind.clear();
+        for (const auto& entry : std::filesystem::directory_iterator(docs)) {
+            const std::string name = entry.path().filename().string();
+            if (name == "crash.tif") continue;
+            EXPECT_EQ(name.rfind(".", 0) == 0 && name.find("ORVELIE") != std::string::npos &&
+                          name.size() > 5 && name.compare(name.size() - 5, 5, ".save") == 0, true) << name;
+            ++interruptedWrites;
+            leftBehind.push_back(entry.path());
+        }
         std::filesystem::remove_all(scratch);
     }
     // Both contents came through: the kills fell between and during real saves.

@@ -1,7 +1,8 @@
 // The real program as a process: SIGTERM, SIGINT and SIGHUP close it like the
 // window's close box without saving or asking, also with a message box open,
 // and leave no working copy or undo copy behind; at start it removes the
-// temporary files of editors that are gone, and only those; started on its
+// temporary files of editors that are gone and the siblings of their killed
+// saves beside the document, and only those; started on its
 // own without the suite's setting, it keeps its files in the user's cache.
 #include "temp_folder_lock.h"
 #include "test_support.h"
@@ -113,8 +114,13 @@ TEST_F(StaleFiles, StartRemovesTheFilesOfGoneEditorsOnly) {
         make(name);
     CTempFolderLock live;
     ASSERT_TRUE(live.Acquire(m_temp.path(), 4000002));
+    // Beside the document: the sibling of a save that was killed, and a name that only looks alike.
+    WriteFileBytes(m_docs.File(".4000001ORVELIE0.save"), "a whole document");
+    WriteFileBytes(m_docs.File(".4000001ORVELIE0.saved"), "someone else's");
     auto editor = Start();
     EXPECT_TRUE(Logged("removed " + m_temp.File("4000001ORVELIE0") + ", left by an editor that is gone"));
+    EXPECT_TRUE(Logged("removed " + m_docs.File(".4000001ORVELIE0.save") + ", left by a save that did not finish"));
+    EXPECT_EQ(m_docs.List(), (std::vector<std::string>{".4000001ORVELIE0.saved", "editor.log", "scan.tif"}));
     std::vector<std::string> left;
     for (const std::string& n : m_temp.List())
         if (n.rfind(std::to_string(editor->Pid()), 0) != 0) left.push_back(n);

@@ -1,6 +1,7 @@
 // The editor inside the test process, and the editor as a separate process.
 #include "editor_session.h"
 
+#include "command_line.h"
 #include "image_view.h"
 #include "main_frame.h"
 #include "orvel_app.h"
@@ -51,7 +52,9 @@ bool EditorSession::Start(const std::vector<std::string>& args) {
     m_argv.clear();
     for (auto& a : m_args) m_argv.push_back(a.data());
     m_argv.push_back(nullptr);
-    int argc = int(m_args.size());
+    // As the program's entry does: the arguments as bytes, the toolkit the name only.
+    KeepProgramArguments(int(m_args.size()), m_argv.data());
+    int argc = 1;
     if (!wxEntryStart(argc, m_argv.data())) return false;
     m_bEntered = true;
     m_pLoop = new Loop;
