@@ -1,6 +1,7 @@
-// Undo and redo history: recording steps with their private copies, the undo
-// limit, and the exchange of the document's state with a step's on undo and
-// redo. Undo and redo never copy a working file: they swap ownership of it.
+// Undo and redo history: recording steps with their page chains (or private
+// copies), the undo limit, and the exchange of the document's state with a
+// step's on undo and redo. Undo and redo never copy a working file: they
+// relink its chain, or swap ownership of a private copy.
 #include "edit_history.h"
 
 #include "file_replace.h"
@@ -9,6 +10,7 @@
 #include "page_order.h"
 #include "temp_name.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -45,8 +47,9 @@ CHistoryStep::~CHistoryStep() {
 CEditHistory::CEditHistory(IPageStoreHost& files, IHistoryHost& view) : m_files(files), m_view(view) {}
 
 CEditHistory::~CEditHistory() {
-    ClearUndo();
-    ClearRedo();
+    // The store may be gone already: only the steps and their copies go.
+    m_undo.clear();
+    m_redo.clear();
 }
 
 bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
@@ -62,7 +65,12 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
         step->image = std::make_unique<CPageImage>();
         if (!step->image->CopyFrom(*image)) return false;
     }
-    if (store) {
+    if (store && store->GetWorkPath() != store->GetOriginalPath() && store->GetPageChain(step->chain)) {
+        // The pages stay in the working file: the chain is all it takes.
+        step->store = std::make_unique<CPageStore>(m_files);
+        step->store->CopyBookkeepingFrom(*store);
+    } else if (store) {
+        step->chain = {};
         step->store = std::make_unique<CPageStore>(m_files);
         if (!step->store->CopyFrom(*store)) return false;
         std::string copy;
@@ -78,6 +86,7 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
     // The oldest step goes only once the new one is complete: a failed
     // recording costs nothing that could still be undone.
     PushUndo(std::move(step));
+    StepsChanged();
     return true;
 }
 
@@ -88,7 +97,16 @@ bool CEditHistory::RecordImageStep(std::unique_ptr<CPageImage> picture, int page
     step->kind = STEP_IMAGE;
     step->image = std::move(picture);
     PushUndo(std::move(step));
+    StepsChanged();
     return true;
+}
+
+void CEditHistory::StepsChanged() {
+    CPageStore* store = m_view.GetPageStore();
+    if (!store) return;
+    const auto keeps = [](const std::unique_ptr<CHistoryStep>& s) { return !s->chain.offsets.empty(); };
+    store->SetKeepReplacedPages(std::any_of(m_undo.begin(), m_undo.end(), keeps) ||
+                                std::any_of(m_redo.begin(), m_redo.end(), keeps));
 }
 
 void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
@@ -98,15 +116,23 @@ void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
 
 void CEditHistory::PopLastStep() {
     if (!m_undo.empty()) m_undo.pop_back();
+    StepsChanged();
 }
 
 void CEditHistory::RemoveStepsOfKind(int kind) {
     std::erase_if(m_undo, [kind](const std::unique_ptr<CHistoryStep>& s) { return s->kind == kind; });
+    StepsChanged();
 }
 
-void CEditHistory::ClearUndo() { m_undo.clear(); }
+void CEditHistory::ClearUndo() {
+    m_undo.clear();
+    StepsChanged();
+}
 
-void CEditHistory::ClearRedo() { m_redo.clear(); }
+void CEditHistory::ClearRedo() {
+    m_redo.clear();
+    StepsChanged();
+}
 
 void CEditHistory::DiscardRedo() {
     ClearRedo();
@@ -137,7 +163,10 @@ int CEditHistory::Apply(bool undo) {
         case STEP_PAGE_MOVE: rc = MovePage(s, *r, undo); break;
         default: rc = ApplySide(*store, s, *r, undo); break;
     }
-    if (rc == HISTORY_STEP_LOST) from.pop_back();
+    if (rc == HISTORY_STEP_LOST) {
+        from.pop_back();
+        StepsChanged();
+    }
     if (rc != HISTORY_DONE) return rc;
     r->page = s.page;
     r->kind = s.kind;
@@ -146,6 +175,7 @@ int CEditHistory::Apply(bool undo) {
         m_redo.push_back(std::move(r));
     else
         PushUndo(std::move(r));
+    StepsChanged();
     return HISTORY_DONE;
 }
 
@@ -175,7 +205,8 @@ int CEditHistory::ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep
 }
 
 int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep& r) {
-    int current = store.GetCurPage();
+    if (!s.chain.offsets.empty()) return ExchangeChains(store, s, r);
+    const int current = store.GetCurPage();
     // The working file that r takes over holds every change up to now.
     store.CommitCurrentPage(false, false, {});
     r.store = std::make_unique<CPageStore>(m_files);
@@ -187,6 +218,29 @@ int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep
     }
     r.ownedWorkFile = r.store->GetWorkPath();
     s.ownedWorkFile.clear();
+    ShowPageSet(store, current, s, r);
+    return HISTORY_DONE;
+}
+
+int CEditHistory::ExchangeChains(CPageStore& store, CHistoryStep& s, CHistoryStep& r) {
+    const int current = store.GetCurPage();
+    // The chain that r keeps holds every change up to now.
+    store.CommitCurrentPage(false, false, {});
+    r.store = std::make_unique<CPageStore>(m_files);
+    r.store->CopyBookkeepingFrom(store);
+    if (!store.GetPageChain(r.chain)) return HISTORY_NO_MEMORY;
+    if (store.GetWorkPath() != s.store->GetWorkPath() || store.RestorePageChain(s.chain) != PAGE_STORE_OK) {
+        // The working file was replaced since (a save rewrote it): what the
+        // step linked is gone.
+        ShowMessage(MSG_PAGE_SET_STEP_LOST, CAPTION_APP, MB_ICONHAND);
+        return HISTORY_STEP_LOST;
+    }
+    store.CopyBookkeepingFrom(*s.store);
+    ShowPageSet(store, current, s, r);
+    return HISTORY_DONE;
+}
+
+void CEditHistory::ShowPageSet(CPageStore& store, int current, const CHistoryStep& s, CHistoryStep& r) {
     if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
     CPageOrder& order = m_view.GetPageOrder();
     r.numbers = order.GetOrder();
@@ -199,7 +253,6 @@ int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep
     m_view.SelectThumbnail(order.PositionOf(current), true);
     store.SetModified(true);
     m_view.ApplyZoom();
-    return HISTORY_DONE;
 }
 
 int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {

@@ -30,6 +30,7 @@ inline constexpr int MSG_SAVE_AS_FILE_FAILED = 263;
 
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;
+inline constexpr int MSG_PAGE_SET_STEP_LOST = 360;
 inline constexpr int MSG_RESOLUTION_BELOW_100 = 164;
 inline constexpr int MSG_RESOLUTION_BELOW_200 = 179;
 inline constexpr int MSG_MERGE_BEFORE_ROTATE = 187;
