@@ -37,6 +37,7 @@ void CDeletePageCommand::Run() {
         m_host.SetPageOperation(false);
         return;
     }
+    history.SetLastStepRemovedPage(current);
     if (store->DeletePage(current) != PAGE_STORE_OK) {
         history.PopLastStep();
         m_host.SetPageOperation(false);

@@ -36,6 +36,30 @@ void MovePicture(CPageImage& from, CPageImage& to) {
     to.Attach(std::move(bitmap));
 }
 
+// The page a Delete took out comes back into order (undo), or goes again
+// (redo), so that the thumbnail pane changes that item alone. false when
+// target is not order with page in it or out of it; order is then as before.
+bool PutBackOrTakeOut(CPageOrder& order, int page, const std::vector<int>& target) {
+    if (page < 0) return false;
+    if (target.size() == size_t(order.GetCount()) + 1) {
+        const auto at = std::find(target.begin(), target.end(), page);
+        std::vector<int> expected = order.GetOrder();
+        for (int& p : expected)
+            if (p >= page) ++p;
+        if (at == target.end()) return false;
+        expected.insert(expected.begin() + (at - target.begin()), page);
+        return expected == target && order.InsertPage(int(at - target.begin()), page);
+    }
+    if (target.size() + 1 == size_t(order.GetCount())) {
+        std::vector<int> expected = order.GetOrder();
+        std::erase(expected, page);
+        for (int& p : expected)
+            if (p > page) --p;
+        return expected == target && order.RemovePage(page) >= 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 CHistoryStep::~CHistoryStep() {
@@ -117,6 +141,10 @@ void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
 void CEditHistory::PopLastStep() {
     if (!m_undo.empty()) m_undo.pop_back();
     StepsChanged();
+}
+
+void CEditHistory::SetLastStepRemovedPage(int page) {
+    if (!m_undo.empty() && m_undo.back()->kind == STEP_PAGES) m_undo.back()->removedPage = page;
 }
 
 void CEditHistory::RemoveStepsOfKind(int kind) {
@@ -246,7 +274,11 @@ void CEditHistory::ShowPageSet(CPageStore& store, int current, const CHistorySte
     r.numbers = order.GetOrder();
     // Without a stored order the pages themselves changed (erasing on several
     // pages): their pictures are rendered afresh in the order shown.
-    order.SetOrder(s.numbers.empty() ? r.numbers : s.numbers);
+    r.removedPage = s.removedPage;
+    if (s.numbers.empty())
+        order.SetOrder(r.numbers);
+    else if (!PutBackOrTakeOut(order, s.removedPage, s.numbers))
+        order.SetOrder(s.numbers);
     if (current >= store.GetPageCount()) current = 0;
     store.SelectPage(current, true);
     // The item that shows the current page, and it alone.
@@ -265,8 +297,9 @@ int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {
     CPageOrder& order = m_view.GetPageOrder();
     const int count = order.GetCount();
     if (from < 0 || to < 0 || from >= count || to >= count) return HISTORY_STEP_LOST;
-    for (int i = from; i < to; ++i) order.Swap(i, i + 1);
-    for (int i = from; i > to; --i) order.Swap(i - 1, i);
+    // One change for the whole way: the pane moves one picture, and the page
+    // is read once, at the end.
+    order.Move(from, to);
     m_view.SelectThumbnail(to, true);
     m_view.GoToPage(order.PageAt(to));
     return HISTORY_DONE;

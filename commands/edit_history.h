@@ -59,6 +59,10 @@ struct CHistoryStep {
     std::unique_ptr<CPageStore> store;   // STEP_PAGES: the store's bookkeeping (and, with a file copy, current page)
     CPageChain chain;                    // STEP_PAGES on a TIFF working file: the pages as they were linked
     std::vector<int> numbers;            // STEP_PAGES: page index per thumbnail position; STEP_PAGE_MOVE: [from, to]
+    // STEP_PAGES: the one page its command took out (a Delete), or -1. Undo
+    // and redo then put back or take out that page alone, and every other
+    // thumbnail keeps its picture.
+    int removedPage = -1;
     std::unique_ptr<IHistoryPayload> payload;
     // A STEP_PAGES step on a working file that is not a TIFF: the private copy
     // this step owns (the store's working path), or empty once it was handed
@@ -133,6 +137,8 @@ public:
 
     // Deletes the newest undo step without restoring anything (its command failed).
     void PopLastStep();
+    // The newest undo step's command took out page and did nothing else.
+    void SetLastStepRemovedPage(int page);
     // Deletes every undo step of kind, keeping the others in order.
     void RemoveStepsOfKind(int kind);
     void ClearUndo();

@@ -54,6 +54,58 @@ TEST(PageOrder, RemovingAPageRenumbersTheLaterPages) {
     }
 }
 
+TEST(PageOrder, APageComesInWithTheLaterPagesOneHigher) {
+    const struct { int position, page; std::vector<int> after; } cases[] = {
+        {2, 4, {2, 0, 4, 1, 3}},
+        {3, 2, {3, 0, 1, 2, 4}},
+        {0, 0, {0, 3, 1, 2, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.page);
+        CPageOrder order;
+        Ordered(order, {2, 0, 1, 3});
+        Recorder recorder;
+        order.AddListener(recorder);
+        ASSERT_TRUE(order.InsertPage(c.position, c.page));
+        EXPECT_EQ(order.GetOrder(), c.after);
+        ASSERT_EQ(recorder.changes.size(), 1u);
+        EXPECT_EQ(recorder.changes[0].kind, CPageOrderChange::Inserted);
+        EXPECT_EQ(recorder.changes[0].first, c.position);
+        EXPECT_EQ(recorder.changes[0].page, c.page);
+    }
+    CPageOrder order;
+    Ordered(order, {1, 0});
+    EXPECT_FALSE(order.InsertPage(3, 0));
+    EXPECT_FALSE(order.InsertPage(0, 3));
+    EXPECT_EQ(order.GetOrder(), (std::vector<int>{1, 0}));
+}
+
+TEST(PageOrder, AMoveIsOneChangeWhateverTheDistance) {
+    const struct { int from, to; std::vector<int> after; } cases[] = {
+        {0, 4, {1, 2, 3, 4, 0}},
+        {4, 0, {4, 0, 1, 2, 3}},
+        {1, 2, {0, 2, 1, 3, 4}},
+        {3, 3, {0, 1, 2, 3, 4}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        CPageOrder order;
+        order.Reset(5);
+        Recorder recorder;
+        order.AddListener(recorder);
+        ASSERT_TRUE(order.Move(c.from, c.to));
+        EXPECT_EQ(order.GetOrder(), c.after);
+        ASSERT_EQ(recorder.changes.size(), 1u);
+        EXPECT_EQ(recorder.changes[0].kind, CPageOrderChange::Moved);
+        EXPECT_EQ(recorder.changes[0].first, c.from);
+        EXPECT_EQ(recorder.changes[0].second, c.to);
+    }
+    CPageOrder order;
+    order.Reset(3);
+    EXPECT_FALSE(order.Move(0, 3));
+    EXPECT_FALSE(order.Move(-1, 0));
+}
+
 TEST(PageOrder, OnlyPermutationsAreTakenAsAWhole) {
     CPageOrder order;
     order.Reset(3);

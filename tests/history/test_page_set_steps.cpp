@@ -66,6 +66,7 @@ struct Session {
         store.CommitCurrentPage(false, false, {});
         history.DiscardRedo();
         ASSERT_TRUE(history.RecordStep(nullptr, page, STEP_PAGES, &store, view.pageOrder.GetOrder()));
+        history.SetLastStepRemovedPage(page);
         ASSERT_EQ(store.DeletePage(page), 0);
         const int position = view.pageOrder.RemovePage(page);
         view.GoToPage(view.pageOrder.PageAt(std::min(position, view.pageOrder.GetCount() - 1)));
