@@ -331,7 +331,8 @@ void CThumbnailView::InsertItemAt(int item) {
     m_pending.insert(m_pending.begin() + item, true);
     m_nPageCount = GetItemCount();
     RenumberCaptions();
-    RenderVisibleItems();
+    // Its picture follows at idle time, after the page it brings back is painted.
+    Refresh();
 }
 
 void CThumbnailView::SwapItems(int a, int b) {

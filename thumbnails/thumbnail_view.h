@@ -56,7 +56,7 @@ private:
     // Drops item, whose page left the document, and renumbers the captions.
     void RemoveItem(int item);
     // A new item at item for a page that came (back) into the document: its
-    // picture alone is rendered; the others keep theirs.
+    // picture alone is rendered, at idle time; the others keep theirs.
     void InsertItemAt(int item);
     // Exchanges the pictures of items a and b and selects b.
     void SwapItems(int a, int b);
