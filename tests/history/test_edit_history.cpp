@@ -42,24 +42,22 @@ struct HistoryFixture : ::testing::Test {
             pages.push_back(MakePatternPage(40 + 2 * i, 30 + i, depths[i % 3], 200, uint32_t(i + 7)));
             ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
         }
-        store.SetOriginalPath(doc);
-        ASSERT_EQ(store.LoadDocument(), 0);
-        const std::string copy = MakeTempName(temp.path(), files.GetProcessId());
-        WriteFileBytes(copy, ReadFileBytes(doc));
-        store.SetWorkPath(copy);
-        view.pageOrder.Reset(n);
+        OpenWithCopy(doc, n);
     }
     // A one-page PNG document: a page-set step on it owns a private copy.
     void OpenPng() {
         const std::string doc = docs.File("doc.png");
         pages.push_back(MakePatternPage(40, 30, 24, 200, 7));
         ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_PNG, 0, 2, 0), KIT_SUCCESS);
+        OpenWithCopy(doc, 1);
+    }
+    void OpenWithCopy(const std::string& doc, int n) {
         store.SetOriginalPath(doc);
         ASSERT_EQ(store.LoadDocument(), 0);
         const std::string copy = MakeTempName(temp.path(), files.GetProcessId());
         WriteFileBytes(copy, ReadFileBytes(doc));
         store.SetWorkPath(copy);
-        view.pageOrder.Reset(1);
+        view.pageOrder.Reset(n);
     }
     // The page as the working file holds it.
     KitBitmap FilePage(int index) {
