@@ -17,6 +17,7 @@
 #include "orvel_app.h"
 #include "page_order.h"
 #include "page_store.h"
+#include "thumbnail_view.h"
 
 #include <wx/uiaction.h>
 
@@ -32,7 +33,7 @@
 namespace {
 
 // Repetitions of each timed figure, after one warm-up.
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 
 void Run(EditorSession& s, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -122,10 +123,12 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_500_ms", "undo_delete_500_ms"}),
     EditorSession s;
     MessageScript script;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
     std::vector<double> deletes, undos;
     for (int i = 0; i <= kRuns; ++i) {
         s.View()->GoToPage(250);
-        s.RunUntil([] { return false; }, 30);
+        // Settled: the picture the last undo brought back is rendered.
+        s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
         script.QueueAnswer(IDYES);
         const double d = TimeToPaint(s, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
         const double u = TimeToPaint(s, [&] { Run(s, ID_EDIT_UNDO); });
@@ -196,27 +199,32 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
     if (!WriteDocument(doc, 200, KIT_FMT_TIFF, BenchTextPage)) return std::vector<double>{};
     const KitBitmapPtr page = BenchTextPage(5);
     const std::string written = BenchDir() + "/one_page.tif";
-    std::vector<double> writes, changes, applies;
-    for (int i = 0; i <= kRuns; ++i) {
+    const auto writeOnePage = [&] {
         unlink(written.c_str());
-        const auto a = std::chrono::steady_clock::now();
         KitSavePage(written, *page, KIT_FMT_TIFF, 0, 2, 0);
-        const auto b = std::chrono::steady_clock::now();
-        if (i > 0) writes.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
+    };
     EditorSession s;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     CORVELImageEditorView* view = s.View();
     CPageOrder& order = view->GetPageOrder();
     CEditHistory& history = view->GetHistory();
     const int last = order.GetCount() - 1;
-    for (int i = 0; i <= kRuns; ++i) {
-        // The page shown before the move is another one, as when the user starts a drag.
+    std::vector<int> moved(size_t(order.GetCount()));
+    for (int p = 0; p < last; ++p) moved[size_t(p)] = p + 1;
+    moved[size_t(last)] = 0;
+    std::vector<int> back(moved.size());
+    for (size_t p = 0; p < moved.size(); ++p) back[size_t(moved[p])] = int(p);
+    // Each run writes one page, then (another page shown first, as when the
+    // user starts a drag) times the move and its undo, then the two orders
+    // applied to the working file: the ratios are taken within the run.
+    std::vector<double> changes, applies;
+    for (int i = 0; i <= 2 * kRuns; ++i) {
+        const double one = MedianMs(1, writeOnePage);
         view->GoToPage(order.PageAt(7));
-        s.RunUntil([] { return false; }, 30);
+        s.RunUntil([] { return false; }, 20);
         // The step, the order's change and the moved page made current (read,
         // not painted: painting a page is the jump's figure), then its undo.
-        const double ms = MedianMs(1, [&] {
+        const double change = MedianMs(1, [&] {
             history.DiscardRedo();
             history.RecordStep(nullptr, s.Store()->GetCurPage(), STEP_PAGE_MOVE, nullptr, {0, last});
             order.Move(0, last);
@@ -224,22 +232,14 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
             Run(s, ID_EDIT_UNDO);
         });
         if (order.PageAt(0) != 0 || s.Store()->GetCurPage() != 0) return std::vector<double>{};
-        if (i > 0) changes.push_back(ms);
-    }
-    // The order reaching the working file, as Save applies it.
-    std::vector<int> moved(size_t(order.GetCount()));
-    for (int p = 0; p < last; ++p) moved[size_t(p)] = p + 1;
-    moved[size_t(last)] = 0;
-    std::vector<int> back(moved.size());
-    for (size_t p = 0; p < moved.size(); ++p) back[size_t(moved[p])] = int(p);
-    for (int i = 0; i <= kRuns; ++i) {
-        const double ms = MedianMs(1, [&] {
+        const double apply = MedianMs(1, [&] {
             s.Store()->ApplyPageOrder(moved);
             s.Store()->ApplyPageOrder(back);
         });
-        if (i > 0) applies.push_back(ms);
+        if (i == 0 || one <= 0) continue;  // warm-up
+        changes.push_back(change / one);
+        applies.push_back(apply / one);
     }
     s.Store()->SetModified(false);
-    const double one = Median(writes);
-    return std::vector<double>{Median(changes) / one, Median(applies) / one};
+    return std::vector<double>{Median(changes), Median(applies)};
 });
