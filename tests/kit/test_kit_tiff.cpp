@@ -3,6 +3,7 @@
 // compact copies (classic and BigTIFF) and malformed files.
 #include "kit_file.h"
 #include "kit_formats.h"
+#include "kit_tiff.h"
 #include "kit_tiff_chain.h"
 #include "test_support.h"
 
@@ -201,6 +202,50 @@ TEST(KitTiff, ReplaceOtherShapeRelinksThePageIntoItsPlace) {
                                                   : MakePatternPage(80, 60, 8, 200, uint32_t(p));
             EXPECT_TRUE(SamePixels(*got, *want));
         }
+    }
+}
+
+TEST(KitTiff, AKeptReplacementAndARelinkBringBackEveryEarlierChain) {
+    TestDir dir;
+    const std::string file = dir.File("k.tif");
+    for (uint32_t s = 1; s <= 3; ++s)
+        ASSERT_EQ(KitSavePage(file, *MakePatternPage(50, 40, 24, 200, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
+                  KIT_SUCCESS);
+    KitFileInfo info;
+    std::vector<uint64_t> before;
+    for (int p = 1; p <= 3; ++p) {
+        KitLoadOptions lo = Page(p);
+        ASSERT_GE(KitGetFileInfo(file, info, 0, &lo), 0);
+        before.push_back(info.directoryOffset);
+    }
+    const std::string bytes = ReadFileBytes(file);
+    // Same shape and scheme, yet appended: the old page stays where it was.
+    const KitBitmapPtr fresh = MakePatternPage(50, 40, 24, 200, 42);
+    KitSaveOptions so;
+    so.pageNumber = 2;
+    so.flags = KIT_SAVE_REPLACE | KIT_SAVE_KEEP_REPLACED;
+    ASSERT_EQ(KitSavePage(file, *fresh, KIT_FMT_TIFF, 0, 2, 0, &so), KIT_SUCCESS);
+    EXPECT_GT(SizeOf(file), bytes.size());
+    EXPECT_TRUE(SamePixels(*Load(file, 2), *fresh));
+    ASSERT_EQ(KitDeletePage(file, 1), KIT_SUCCESS);
+
+    // Back to the first chain, then to the pages in another order.
+    ASSERT_EQ(KitTiffRelink(file, before), KIT_SUCCESS);
+    EXPECT_EQ(TiffinfoDirectories(file), 3);
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_TRUE(SamePixels(*Load(file, p), *MakePatternPage(50, 40, 24, 200, uint32_t(p)))) << p;
+    ASSERT_EQ(KitTiffRelink(file, {before[2], before[0]}), KIT_SUCCESS);
+    EXPECT_EQ(PageCount(file), 2);
+    EXPECT_TRUE(SamePixels(*Load(file, 1), *MakePatternPage(50, 40, 24, 200, 3)));
+    EXPECT_TRUE(SamePixels(*Load(file, 2), *MakePatternPage(50, 40, 24, 200, 1)));
+
+    // A directory twice, or an offset that is no directory: refused, nothing written.
+    const std::string linked = ReadFileBytes(file);
+    for (const std::vector<uint64_t>& bad : {std::vector<uint64_t>{before[0], before[0]},
+                                             std::vector<uint64_t>{before[0], uint64_t(SizeOf(file) + 8)},
+                                             std::vector<uint64_t>{}}) {
+        EXPECT_NE(KitTiffRelink(file, bad), KIT_SUCCESS);
+        EXPECT_EQ(ReadFileBytes(file), linked);
     }
 }
 
