@@ -51,6 +51,21 @@ int TiffinfoDirectories(const std::string& path, std::string* out = nullptr) {
     return n;
 }
 
+// Three pattern pages (seeds 1 to 3) of one shape, uncompressed.
+void WriteThreePages(const std::string& file, int w, int h, int bpp, int dpi) {
+    for (uint32_t s = 1; s <= 3; ++s)
+        ASSERT_EQ(KitSavePage(file, *MakePatternPage(w, h, bpp, dpi, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
+                  KIT_SUCCESS);
+}
+
+// Replaces page (from 1) of file by bitmap, uncompressed, with the given save-option flags.
+int ReplacePage(const std::string& file, const KitBitmap& bitmap, int page, uint32_t flags) {
+    KitSaveOptions so;
+    so.pageNumber = page;
+    so.flags = flags;
+    return KitSavePage(file, bitmap, KIT_FMT_TIFF, 0, 2, 0, &so);
+}
+
 KitBitmapPtr PalettePage(int w, int h, int bpp) {
     auto bmp = MakePatternPage(w, h, bpp, 200, 7);
     for (size_t i = 0; i < bmp->palette.size(); ++i)
@@ -162,15 +177,10 @@ TEST(KitTiff, CcittRefusesPagesThatAreNotBilevel) {
 TEST(KitTiff, ReplaceSameShapeOverwritesStripsInPlace) {
     TestDir dir;
     const std::string file = dir.File("r.tif");
-    for (uint32_t s = 1; s <= 3; ++s)
-        ASSERT_EQ(KitSavePage(file, *MakePatternPage(300, 200, 24, 300, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
-                  KIT_SUCCESS);
+    WriteThreePages(file, 300, 200, 24, 300);
     const uint64_t before = SizeOf(file);
     auto fresh = MakePatternPage(300, 200, 24, 300, 42);
-    KitSaveOptions so;
-    so.pageNumber = 2;
-    so.flags = KIT_SAVE_REPLACE;
-    ASSERT_EQ(KitSavePage(file, *fresh, KIT_FMT_TIFF, 0, 2, 0, &so), KIT_SUCCESS);
+    ASSERT_EQ(ReplacePage(file, *fresh, 2, KIT_SAVE_REPLACE), KIT_SUCCESS);
     // The rows land in the page's own strips: the file does not grow.
     EXPECT_EQ(SizeOf(file), before);
     EXPECT_EQ(TiffinfoDirectories(file), 3);
@@ -208,9 +218,7 @@ TEST(KitTiff, ReplaceOtherShapeRelinksThePageIntoItsPlace) {
 TEST(KitTiff, AKeptReplacementAndARelinkBringBackEveryEarlierChain) {
     TestDir dir;
     const std::string file = dir.File("k.tif");
-    for (uint32_t s = 1; s <= 3; ++s)
-        ASSERT_EQ(KitSavePage(file, *MakePatternPage(50, 40, 24, 200, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
-                  KIT_SUCCESS);
+    WriteThreePages(file, 50, 40, 24, 200);
     KitFileInfo info;
     std::vector<uint64_t> before;
     for (int p = 1; p <= 3; ++p) {
@@ -221,10 +229,7 @@ TEST(KitTiff, AKeptReplacementAndARelinkBringBackEveryEarlierChain) {
     const std::string bytes = ReadFileBytes(file);
     // Same shape and scheme, yet appended: the old page stays where it was.
     const KitBitmapPtr fresh = MakePatternPage(50, 40, 24, 200, 42);
-    KitSaveOptions so;
-    so.pageNumber = 2;
-    so.flags = KIT_SAVE_REPLACE | KIT_SAVE_KEEP_REPLACED;
-    ASSERT_EQ(KitSavePage(file, *fresh, KIT_FMT_TIFF, 0, 2, 0, &so), KIT_SUCCESS);
+    ASSERT_EQ(ReplacePage(file, *fresh, 2, KIT_SAVE_REPLACE | KIT_SAVE_KEEP_REPLACED), KIT_SUCCESS);
     EXPECT_GT(SizeOf(file), bytes.size());
     EXPECT_TRUE(SamePixels(*Load(file, 2), *fresh));
     ASSERT_EQ(KitDeletePage(file, 1), KIT_SUCCESS);
