@@ -395,8 +395,7 @@ void CMainFrame::SelectThumbnail(int position, bool exclusive) {
     CThumbnailPaneBase* pane = GetShownPaneBase();
     if (!pane || position < 0 || position >= pane->GetItemCount()) return;
     const int states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
-    if (exclusive)
-        for (int i = 0, n = pane->GetItemCount(); i < n; ++i) pane->SetItemState(i, 0, states);
+    if (exclusive) pane->ClearSelectionAndFocus();
     wxGetApp().SetThumbTargetPage(position);
     // Focused as well: a list with a selection but no focused item ignores
     // the next click on another item and keeps both selected.

@@ -56,6 +56,19 @@ double MedianMs(int runs, const std::function<void()>& fn) {
     return t[t.size() / 2];
 }
 
+double MedianRatio(int runs, const std::function<void()>& baseline, const std::function<void()>& measured) {
+    baseline();
+    measured();
+    std::vector<double> ratios;
+    for (int i = 0; i < runs; ++i) {
+        const double b = MedianMs(1, baseline), m = MedianMs(1, measured);
+        if (b > 0) ratios.push_back(m / b);
+    }
+    if (ratios.empty()) return 0;
+    std::sort(ratios.begin(), ratios.end());
+    return ratios[ratios.size() / 2];
+}
+
 // The folder's name outlives every static string, so the exit handler can remove it.
 static char s_benchDir[4096];
 static pid_t s_benchDirOwner = 0;

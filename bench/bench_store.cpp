@@ -82,15 +82,15 @@ ORVEL_FIGURES(std::vector<std::string>({"writeback_200_vs_1"}), [] {
     const std::string many = Document("colour200.tif", 200, *page, KIT_FMT_TIFF);
     OpenStore a(one, BenchDir() + "/t-wb1");
     OpenStore b(many, BenchDir() + "/t-wb200");
-    const double single = MedianMs(9, [&] { Touch(a.store); a.store.SelectPage(0, true); });
     int at = 100;
     b.store.SelectPage(at, false);
-    const double large = MedianMs(9, [&] {
-        Touch(b.store);
-        at = at == 100 ? 101 : 100;
-        b.store.SelectPage(at, false);
-    });
-    return std::vector<double>{large / single};
+    return std::vector<double>{MedianRatio(
+        15, [&] { Touch(a.store); a.store.SelectPage(0, true); },
+        [&] {
+            Touch(b.store);
+            at = at == 100 ? 101 : 100;
+            b.store.SelectPage(at, false);
+        })};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {

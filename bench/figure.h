@@ -28,6 +28,12 @@ std::vector<double> MeasureInChildProcess(const std::function<std::vector<double
 // Median wall time of fn over runs in milliseconds.
 double MedianMs(int runs, const std::function<void()>& fn);
 
+// The median over runs of time(measured) / time(baseline), the two timed in
+// turn within each run after one warm-up call of each, so that whatever the
+// machine does meanwhile (the disk writing back, another process) falls on
+// both sides of the ratio alike.
+double MedianRatio(int runs, const std::function<void()>& baseline, const std::function<void()>& measured);
+
 // Folder for the benchmark's generated files (removed at exit).
 const std::string& BenchDir();
 

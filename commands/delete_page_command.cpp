@@ -43,6 +43,7 @@ bool CDeletePageCommand::DeleteCurrentPage() {
         m_host.SetPageOperation(false);
         return false;
     }
+    history.SetLastStepRemovedPage(current);
     if (store->DeletePage(current) != PAGE_STORE_OK) {
         history.PopLastStep();
         m_host.SetPageOperation(false);

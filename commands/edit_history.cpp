@@ -1,6 +1,7 @@
-// Undo and redo history: recording steps with their private copies, the undo
-// limit, and the exchange of the document's state with a step's on undo and
-// redo. Undo and redo never copy a working file: they swap ownership of it.
+// Undo and redo history: recording steps with their page chains (or private
+// copies), the undo limit, and the exchange of the document's state with a
+// step's on undo and redo. Undo and redo never copy a working file: they
+// relink its chain, or swap ownership of a private copy.
 #include "edit_history.h"
 
 #include "file_replace.h"
@@ -9,6 +10,7 @@
 #include "page_order.h"
 #include "temp_name.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <linux/fs.h>
@@ -34,6 +36,30 @@ void MovePicture(CPageImage& from, CPageImage& to) {
     to.Attach(std::move(bitmap));
 }
 
+// The page a Delete took out comes back into order (undo), or goes again
+// (redo), so that the thumbnail pane changes that item alone. false when
+// target is not order with page in it or out of it; order is then as before.
+bool PutBackOrTakeOut(CPageOrder& order, int page, const std::vector<int>& target) {
+    if (page < 0) return false;
+    if (target.size() == size_t(order.GetCount()) + 1) {
+        const auto at = std::find(target.begin(), target.end(), page);
+        std::vector<int> expected = order.GetOrder();
+        for (int& p : expected)
+            if (p >= page) ++p;
+        if (at == target.end()) return false;
+        expected.insert(expected.begin() + (at - target.begin()), page);
+        return expected == target && order.InsertPage(int(at - target.begin()), page);
+    }
+    if (target.size() + 1 == size_t(order.GetCount())) {
+        std::vector<int> expected = order.GetOrder();
+        std::erase(expected, page);
+        for (int& p : expected)
+            if (p > page) --p;
+        return expected == target && order.RemovePage(page) >= 0;
+    }
+    return false;
+}
+
 }  // namespace
 
 CHistoryStep::~CHistoryStep() {
@@ -45,8 +71,9 @@ CHistoryStep::~CHistoryStep() {
 CEditHistory::CEditHistory(IPageStoreHost& files, IHistoryHost& view) : m_files(files), m_view(view) {}
 
 CEditHistory::~CEditHistory() {
-    ClearUndo();
-    ClearRedo();
+    // The store may be gone already: only the steps and their copies go.
+    m_undo.clear();
+    m_redo.clear();
 }
 
 bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
@@ -62,7 +89,12 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
         step->image = std::make_unique<CPageImage>();
         if (!step->image->CopyFrom(*image)) return false;
     }
-    if (store) {
+    if (store && store->GetWorkPath() != store->GetOriginalPath() && store->GetPageChain(step->chain)) {
+        // The pages stay in the working file: the chain is all it takes.
+        step->store = std::make_unique<CPageStore>(m_files);
+        step->store->CopyBookkeepingFrom(*store);
+    } else if (store) {
+        step->chain = {};
         step->store = std::make_unique<CPageStore>(m_files);
         if (!step->store->CopyFrom(*store)) return false;
         std::string copy;
@@ -78,6 +110,7 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
     // The oldest step goes only once the new one is complete: a failed
     // recording costs nothing that could still be undone.
     PushUndo(std::move(step));
+    StepsChanged();
     return true;
 }
 
@@ -88,7 +121,16 @@ bool CEditHistory::RecordImageStep(std::unique_ptr<CPageImage> picture, int page
     step->kind = STEP_IMAGE;
     step->image = std::move(picture);
     PushUndo(std::move(step));
+    StepsChanged();
     return true;
+}
+
+void CEditHistory::StepsChanged() {
+    CPageStore* store = m_view.GetPageStore();
+    if (!store) return;
+    const auto keeps = [](const std::unique_ptr<CHistoryStep>& s) { return !s->chain.offsets.empty(); };
+    store->SetKeepReplacedPages(std::any_of(m_undo.begin(), m_undo.end(), keeps) ||
+                                std::any_of(m_redo.begin(), m_redo.end(), keeps));
 }
 
 void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
@@ -98,15 +140,27 @@ void CEditHistory::PushUndo(std::unique_ptr<CHistoryStep> step) {
 
 void CEditHistory::PopLastStep() {
     if (!m_undo.empty()) m_undo.pop_back();
+    StepsChanged();
+}
+
+void CEditHistory::SetLastStepRemovedPage(int page) {
+    if (!m_undo.empty() && m_undo.back()->kind == STEP_PAGES) m_undo.back()->removedPage = page;
 }
 
 void CEditHistory::RemoveStepsOfKind(int kind) {
     std::erase_if(m_undo, [kind](const std::unique_ptr<CHistoryStep>& s) { return s->kind == kind; });
+    StepsChanged();
 }
 
-void CEditHistory::ClearUndo() { m_undo.clear(); }
+void CEditHistory::ClearUndo() {
+    m_undo.clear();
+    StepsChanged();
+}
 
-void CEditHistory::ClearRedo() { m_redo.clear(); }
+void CEditHistory::ClearRedo() {
+    m_redo.clear();
+    StepsChanged();
+}
 
 void CEditHistory::DiscardRedo() {
     ClearRedo();
@@ -137,7 +191,10 @@ int CEditHistory::Apply(bool undo) {
         case STEP_PAGE_MOVE: rc = MovePage(s, *r, undo); break;
         default: rc = ApplySide(*store, s, *r, undo); break;
     }
-    if (rc == HISTORY_STEP_LOST) from.pop_back();
+    if (rc == HISTORY_STEP_LOST) {
+        from.pop_back();
+        StepsChanged();
+    }
     if (rc != HISTORY_DONE) return rc;
     r->page = s.page;
     r->kind = s.kind;
@@ -146,6 +203,7 @@ int CEditHistory::Apply(bool undo) {
         m_redo.push_back(std::move(r));
     else
         PushUndo(std::move(r));
+    StepsChanged();
     return HISTORY_DONE;
 }
 
@@ -175,7 +233,8 @@ int CEditHistory::ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep
 }
 
 int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep& r) {
-    int current = store.GetCurPage();
+    if (!s.chain.offsets.empty()) return ExchangeChains(store, s, r);
+    const int current = store.GetCurPage();
     // The working file that r takes over holds every change up to now.
     store.CommitCurrentPage(false, false, {});
     r.store = std::make_unique<CPageStore>(m_files);
@@ -187,19 +246,45 @@ int CEditHistory::ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep
     }
     r.ownedWorkFile = r.store->GetWorkPath();
     s.ownedWorkFile.clear();
+    ShowPageSet(store, current, s, r);
+    return HISTORY_DONE;
+}
+
+int CEditHistory::ExchangeChains(CPageStore& store, CHistoryStep& s, CHistoryStep& r) {
+    const int current = store.GetCurPage();
+    // The chain that r keeps holds every change up to now.
+    store.CommitCurrentPage(false, false, {});
+    r.store = std::make_unique<CPageStore>(m_files);
+    r.store->CopyBookkeepingFrom(store);
+    if (!store.GetPageChain(r.chain)) return HISTORY_NO_MEMORY;
+    if (store.GetWorkPath() != s.store->GetWorkPath() || store.RestorePageChain(s.chain) != PAGE_STORE_OK) {
+        // The working file was replaced since (a save rewrote it): what the
+        // step linked is gone.
+        ShowMessage(MSG_PAGE_SET_STEP_LOST, CAPTION_APP, MB_ICONHAND);
+        return HISTORY_STEP_LOST;
+    }
+    store.CopyBookkeepingFrom(*s.store);
+    ShowPageSet(store, current, s, r);
+    return HISTORY_DONE;
+}
+
+void CEditHistory::ShowPageSet(CPageStore& store, int current, const CHistoryStep& s, CHistoryStep& r) {
     if (!m_view.AreThumbnailsShown()) m_view.ShowThumbnails();
     CPageOrder& order = m_view.GetPageOrder();
     r.numbers = order.GetOrder();
     // Without a stored order the pages themselves changed (erasing on several
     // pages): their pictures are rendered afresh in the order shown.
-    order.SetOrder(s.numbers.empty() ? r.numbers : s.numbers);
+    r.removedPage = s.removedPage;
+    if (s.numbers.empty())
+        order.SetOrder(r.numbers);
+    else if (!PutBackOrTakeOut(order, s.removedPage, s.numbers))
+        order.SetOrder(s.numbers);
     if (current >= store.GetPageCount()) current = 0;
     store.SelectPage(current, true);
     // The item that shows the current page, and it alone.
     m_view.SelectThumbnail(order.PositionOf(current), true);
     store.SetModified(true);
     m_view.ApplyZoom();
-    return HISTORY_DONE;
 }
 
 int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {
@@ -212,8 +297,9 @@ int CEditHistory::MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo) {
     CPageOrder& order = m_view.GetPageOrder();
     const int count = order.GetCount();
     if (from < 0 || to < 0 || from >= count || to >= count) return HISTORY_STEP_LOST;
-    for (int i = from; i < to; ++i) order.Swap(i, i + 1);
-    for (int i = from; i > to; --i) order.Swap(i - 1, i);
+    // One change for the whole way: the pane moves one picture, and the page
+    // is read once, at the end.
+    order.Move(from, to);
     m_view.SelectThumbnail(to, true);
     m_view.GoToPage(order.PageAt(to));
     return HISTORY_DONE;

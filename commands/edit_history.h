@@ -1,7 +1,9 @@
 // Undo and redo history of the image view: two stacks of steps (at most ten
 // undo steps), what each kind of step holds, and the restoration of the
-// document on undo and redo. A page-set step owns a private copy of the working
-// file; every copy the history still owns is deleted with its step.
+// document on undo and redo. A page-set step on a TIFF working file keeps the
+// page chain it replaced: while any step keeps one, the working file is only
+// appended to, so relinking to that chain brings the pages back. On any other
+// working file the step owns a private copy of it, deleted with its step.
 #pragma once
 
 #include "page_image.h"
@@ -18,7 +20,7 @@ class CPageOrder;
 // Step kinds.
 inline constexpr int STEP_IMAGE = 0;          // one page's picture changed: a copy of it
 inline constexpr int STEP_PASTE_ADDED = 1;    // a paste window opened; the view keeps it
-inline constexpr int STEP_PAGES = 2;          // the page set changed: a copy of the store and its working file
+inline constexpr int STEP_PAGES = 2;          // the page set changed: the store's bookkeeping and its page chain
 inline constexpr int STEP_PASTE_DELETED = 3;  // a paste window removed; the view keeps it
 inline constexpr int STEP_STROKE = 4;         // an eraser stroke; the view keeps it
 inline constexpr int STEP_PAGE_MOVE = 5;      // a thumbnail moved: numbers = [from position, to position]
@@ -54,11 +56,17 @@ struct CHistoryStep {
     int page = -1;                       // page-store index current when the step was recorded
     int kind = STEP_IMAGE;
     std::unique_ptr<CPageImage> image;   // STEP_IMAGE: the picture and its edit counter
-    std::unique_ptr<CPageStore> store;   // STEP_PAGES: the store's bookkeeping and current page
+    std::unique_ptr<CPageStore> store;   // STEP_PAGES: the store's bookkeeping (and, with a file copy, current page)
+    CPageChain chain;                    // STEP_PAGES on a TIFF working file: the pages as they were linked
     std::vector<int> numbers;            // STEP_PAGES: page index per thumbnail position; STEP_PAGE_MOVE: [from, to]
+    // STEP_PAGES: the one page its command took out (a Delete), or -1. Undo
+    // and redo then put back or take out that page alone, and every other
+    // thumbnail keeps its picture.
+    int removedPage = -1;
     std::unique_ptr<IHistoryPayload> payload;
-    // The working file this step owns (the store's working path), or empty
-    // once it was handed to the document. Never the document's original file.
+    // A STEP_PAGES step on a working file that is not a TIFF: the private copy
+    // this step owns (the store's working path), or empty once it was handed
+    // to the document. Never the document's original file.
     std::string ownedWorkFile;
 };
 
@@ -107,9 +115,10 @@ public:
     CEditHistory(const CEditHistory&) = delete;
     CEditHistory& operator=(const CEditHistory&) = delete;
 
-    // Records a step just before a command changes anything: copies image and
-    // store (the store's working file to a fresh temporary file that the step
-    // owns) and numbers, then pushes it, deleting the oldest step when ten are
+    // Records a step just before a command changes anything: copies image,
+    // store (its bookkeeping and page chain; a working file that is not a TIFF
+    // to a fresh temporary file that the step owns) and numbers, then pushes
+    // it, deleting the oldest step when ten are
     // held. false and nothing recorded when a copy cannot be made or the step
     // lacks its data (STEP_IMAGE needs image, STEP_PAGES store, STEP_PAGE_MOVE
     // two numbers); a failed file copy has also called OnFatalCopyFailure.
@@ -128,6 +137,8 @@ public:
 
     // Deletes the newest undo step without restoring anything (its command failed).
     void PopLastStep();
+    // The newest undo step's command took out page and did nothing else.
+    void SetLastStepRemovedPage(int page);
     // Deletes every undo step of kind, keeping the others in order.
     void RemoveStepsOfKind(int kind);
     void ClearUndo();
@@ -151,6 +162,11 @@ private:
     int Apply(bool undo);
     int ExchangeImage(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo);
     int ExchangePages(CPageStore& store, CHistoryStep& s, CHistoryStep& r);
+    int ExchangeChains(CPageStore& store, CHistoryStep& s, CHistoryStep& r);
+    // The pages and order the document shows after a page-set step was undone or redone.
+    void ShowPageSet(CPageStore& store, int current, const CHistoryStep& s, CHistoryStep& r);
+    // Tells the page store whether a kept chain needs its replaced pages.
+    void StepsChanged();
     int MovePage(const CHistoryStep& s, CHistoryStep& r, bool undo);
     int ApplySide(CPageStore& store, CHistoryStep& s, CHistoryStep& r, bool undo);
     void PushUndo(std::unique_ptr<CHistoryStep> step);

@@ -1,8 +1,9 @@
 // Erasing the selection rectangle on one, the selected or all pages. A form
 // that changes no page (the rectangle misses every page) records no undo step
 // and leaves the document unchanged. The multi-page forms read the other
-// pages from the undo step's private copy of the working file, which nothing
-// writes to, on helper threads a few pages ahead, and write the erased pages
+// pages on helper threads a few pages ahead, each through a reader made on
+// this thread before its page is written (the undo step keeps every page's
+// old bytes, so the reads never meet a write), and write the erased pages
 // into the working file in order on this thread; the current page is erased
 // where it is, in memory.
 #include "erase_selection_command.h"
@@ -23,6 +24,7 @@
 #include <chrono>
 #include <deque>
 #include <future>
+#include <memory>
 #include <string>
 #include <system_error>
 
@@ -88,27 +90,28 @@ private:
     std::chrono::steady_clock::time_point m_last;
 };
 
-// A page read from the step's copy and erased there.
+// A page read through its own reader and erased there.
 struct ErasedPage {
     int rc = 0;               // 0, or the store's code of a page it could not read
     bool changed = false;     // the rectangle covered part of it
     KitBitmap bitmap;
 };
 
-ErasedPage ReadAndErase(const CPageStore& source, int page, const CSelectionRect& selection) {
+ErasedPage ReadAndErase(CPageReader& reader, int page, const CSelectionRect& selection) {
     ErasedPage result;
-    result.rc = source.ReadPage(page, result.bitmap);
+    result.rc = reader.ReadPage(page, result.bitmap);
     if (result.rc == 0) result.changed = EraseSelectionOnBitmap(result.bitmap, selection);
     return result;
 }
 
 // The read of page on a helper thread, or here when no thread can be had.
 std::future<ErasedPage> StartReading(const CPageStore& source, int page, const CSelectionRect& selection) {
+    auto reader = std::make_shared<CPageReader>(source.OpenPageReader());
     try {
-        return std::async(std::launch::async, ReadAndErase, std::cref(source), page, selection);
+        return std::async(std::launch::async, [reader, page, selection] { return ReadAndErase(*reader, page, selection); });
     } catch (const std::system_error&) {
         std::promise<ErasedPage> done;
-        done.set_value(ReadAndErase(source, page, selection));
+        done.set_value(ReadAndErase(*reader, page, selection));
         return done.get_future();
     }
 }
@@ -160,7 +163,10 @@ void CEraseSelectionCommand::EraseCurrent(const CSelectionRect& selection) {
 
 void CEraseSelectionCommand::EraseOnPages(const std::vector<int>& pages, const CSelectionRect& selection, bool& changed) {
     CPageStore& store = *m_host.GetPageStore();
-    const CPageStore& source = *m_host.GetHistory().GetUndoSteps().back()->store;
+    // A step with a private copy of the working file reads from it; one that
+    // keeps the page chain reads the working file, whose old pages stay.
+    const CHistoryStep& step = *m_host.GetHistory().GetUndoSteps().back();
+    const CPageStore& source = step.ownedWorkFile.empty() ? store : *step.store;
     const int current = store.GetCurPage();
     // The current page is erased in memory, whether or not it is among the pages.
     if (EraseSelectionOnPage(*store.GetPage(), selection)) changed = true;

@@ -30,11 +30,31 @@ bool CPageOrder::SetOrder(const std::vector<int>& order) {
     return true;
 }
 
+bool CPageOrder::InsertPage(int position, int page) {
+    if (position < 0 || position > GetCount() || page < 0 || page > GetCount()) return false;
+    for (int& p : m_order)
+        if (p >= page) ++p;
+    m_order.insert(m_order.begin() + position, page);
+    Announce({CPageOrderChange::Inserted, position, -1, page});
+    return true;
+}
+
 bool CPageOrder::Swap(int first, int second) {
     const int count = GetCount();
     if (first < 0 || second < 0 || first >= count || second >= count) return false;
     std::swap(m_order[size_t(first)], m_order[size_t(second)]);
     Announce({CPageOrderChange::Swapped, first, second, -1});
+    return true;
+}
+
+bool CPageOrder::Move(int from, int to) {
+    const int count = GetCount();
+    if (from < 0 || to < 0 || from >= count || to >= count) return false;
+    if (from < to)
+        std::rotate(m_order.begin() + from, m_order.begin() + from + 1, m_order.begin() + to + 1);
+    else
+        std::rotate(m_order.begin() + to, m_order.begin() + from, m_order.begin() + from + 1);
+    Announce({CPageOrderChange::Moved, from, to, -1});
     return true;
 }
 

@@ -14,6 +14,8 @@ struct CPageOrderChange {
         Reset,    // a new order of count pages (plain, or set as a whole): everything is shown afresh
         Swapped,  // the pages at first and second exchanged places; second is the one moved
         Removed,  // the page at first (which was page) left; later positions and higher pages moved down one
+        Inserted, // page came in at first; later positions and the pages from page up moved up one
+        Moved,    // the page at first went to second; those between moved one place towards first
         Plain,    // the pages now stand in their display order: position i holds page i, nothing else moved
     };
     Kind kind = Reset;
@@ -51,8 +53,14 @@ public:
     // The order as a whole (undo and redo of page-set changes). Entries that
     // are not a permutation of 0 .. size - 1 leave the order as it was; false then.
     bool SetOrder(const std::vector<int>& order);
+    // Page comes into the document at position: every page index from page
+    // up moves up one, as the page store's do. false outside the order.
+    bool InsertPage(int position, int page);
     // Exchanges the pages at positions first and second; false outside the order.
     bool Swap(int first, int second);
+    // The page at position from goes to position to, the pages between move
+    // one place towards from: one change, whatever the distance. false outside the order.
+    bool Move(int from, int to);
     // The page left the document: its position goes, and every higher page
     // index moves down one, as the page store's do. The position it had, or -1.
     int RemovePage(int page);

@@ -30,6 +30,21 @@ std::string Lower(std::string s) {
     return s;
 }
 
+// chain's pages in order (page indices, each once); false when order is not
+// such a list.
+bool ReorderChain(CPageChain& chain, const std::vector<int>& order) {
+    if (order.size() != chain.offsets.size()) return false;
+    std::vector<uint64_t> offsets;
+    std::vector<bool> used(order.size());
+    for (const int page : order) {
+        if (page < 0 || size_t(page) >= order.size() || used[size_t(page)]) return false;
+        used[size_t(page)] = true;
+        offsets.push_back(chain.offsets[size_t(page)]);
+    }
+    chain.offsets = std::move(offsets);
+    return true;
+}
+
 // Page indices 0 .. count - 1.
 std::vector<int> FirstPages(int count) {
     std::vector<int> pages(size_t(std::max(count, 0)));
@@ -68,15 +83,7 @@ CPageStore::~CPageStore() = default;
 
 bool CPageStore::CopyFrom(const CPageStore& other) {
     if (&other == this) return true;
-    m_bModified = other.m_bModified;
-    m_nCurPage = other.m_nCurPage;
-    m_nPageCount = other.m_nPageCount;
-    m_strOriginalPath = other.m_strOriginalPath;
-    m_strWorkPath = other.m_strWorkPath;
-    m_strSourcePath = other.m_strSourcePath;
-    m_FileInfo = other.m_FileInfo;
-    m_nFileFormat = other.m_nFileFormat;
-    m_bThumbsStale = other.m_bThumbsStale;
+    CopyBookkeepingFrom(other);
     if (!other.m_pPage) {
         m_pPage.reset();
         return true;
@@ -86,6 +93,19 @@ bool CPageStore::CopyFrom(const CPageStore& other) {
     page->SetModified(other.m_pPage->IsModified());
     m_pPage = std::move(page);
     return true;
+}
+
+void CPageStore::CopyBookkeepingFrom(const CPageStore& other) {
+    if (&other == this) return;
+    m_bModified = other.m_bModified;
+    m_nCurPage = other.m_nCurPage;
+    m_nPageCount = other.m_nPageCount;
+    m_strOriginalPath = other.m_strOriginalPath;
+    m_strWorkPath = other.m_strWorkPath;
+    m_strSourcePath = other.m_strSourcePath;
+    m_FileInfo = other.m_FileInfo;
+    m_nFileFormat = other.m_nFileFormat;
+    m_bThumbsStale = other.m_bThumbsStale;
 }
 
 void CPageStore::SetSourcePath(const std::string& path) {
@@ -253,7 +273,7 @@ int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
     options.pageNumber = index + 1;
-    options.flags = KIT_SAVE_REPLACE;
+    options.flags = KIT_SAVE_REPLACE | (m_bKeepReplaced ? KIT_SAVE_KEEP_REPLACED : 0);
     int format = info.format, quality = 0;
     GetWriteBack(bitmap, format, quality);
     const KitFormatEntry* entry = KitFindFormat(info.format);
@@ -288,8 +308,35 @@ void CPageStore::ReplaceWorkFile(const std::string& newPath) {
     m_strWorkPath = newPath;
 }
 
+bool CPageStore::GetPageChain(CPageChain& chain) const {
+    struct stat st;
+    if (stat(m_strWorkPath.c_str(), &st) != 0 || !KitTiffPageOffsets(m_strWorkPath, chain.offsets)) return false;
+    chain.device = uint64_t(st.st_dev);
+    chain.inode = uint64_t(st.st_ino);
+    return true;
+}
+
+int CPageStore::RestorePageChain(const CPageChain& chain) {
+    struct stat st;
+    // Never the original: its bytes change only by Save.
+    if (chain.offsets.empty() || m_strWorkPath == m_strOriginalPath || stat(m_strWorkPath.c_str(), &st) != 0 ||
+        uint64_t(st.st_dev) != chain.device || uint64_t(st.st_ino) != chain.inode)
+        return PAGE_STORE_FAILED;
+    if (KitTiffRelink(m_strWorkPath, chain.offsets) != KIT_SUCCESS) return PAGE_STORE_FAILED;
+    m_nPageCount = int(chain.offsets.size());
+    m_bThumbsStale = 1;
+    return PAGE_STORE_OK;
+}
+
 int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
     if (order.empty()) return PAGE_STORE_OK;
+    if (m_strWorkPath != m_strOriginalPath && KitIsTiffFile(m_strWorkPath)) {
+        // The pages stay where they are: the chain is relinked in the new
+        // order, a pointer per page, and Save's compaction writes them in it.
+        CPageChain chain;
+        if (GetPageChain(chain) && ReorderChain(chain, order) && RestorePageChain(chain) == PAGE_STORE_OK)
+            return PAGE_STORE_OK;
+    }
     std::string target;
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
     if (fd < 0) return PAGE_STORE_FAILED;

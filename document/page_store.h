@@ -29,6 +29,16 @@ inline constexpr int PAGE_FORMAT_UNREADABLE = 0;    // the file or page cannot b
 
 class KitTiffPageReader;
 
+// The pages of a TIFF working file as its directory chain links them: where
+// each page's directory starts, in page order, and which file that is. A
+// page-set undo step keeps the chain it replaced; relinking the file to it
+// brings those pages back, as long as none of them was overwritten since.
+struct CPageChain {
+    std::vector<uint64_t> offsets;
+    uint64_t device = 0;
+    uint64_t inode = 0;
+};
+
 // Reads the pages of the working file as it stood when the reader was made
 // (CPageStore::OpenPageReader); a TIFF through one open handle, one directory
 // lookup per page. A reader belongs to one thread: readers share nothing with
@@ -61,6 +71,8 @@ public:
 
     // Copies the bookkeeping and a deep copy of the current page (undo history).
     bool CopyFrom(const CPageStore& other);
+    // Copies the bookkeeping alone; the current page object stays as it is.
+    void CopyBookkeepingFrom(const CPageStore& other);
 
     void SetOriginalPath(const std::string& path) { m_strOriginalPath = path; }
     void SetWorkPath(const std::string& path) { m_strWorkPath = path; }
@@ -104,6 +116,17 @@ public:
     // hold it (CCITT for a grey page, JPEG for a bilevel one) gives LZW.
     static void GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor);
     int ApplyPageOrder(const std::vector<int>& order);  // OK or FAILED
+
+    // The working file's page chain: false when it is not a TIFF (or cannot
+    // be read). Writes nothing.
+    bool GetPageChain(CPageChain& chain) const;
+    // Relinks the working file to chain (the page count follows it): OK, or
+    // FAILED with the file as it was when chain is not of this working file.
+    int RestorePageChain(const CPageChain& chain);
+    // While set, a written-back page is appended and relinked, never written
+    // over its old strips, so that every chain kept for undo stays readable.
+    void SetKeepReplacedPages(bool keep) { m_bKeepReplaced = keep; }
+    bool GetKeepReplacedPages() const { return m_bKeepReplaced; }
     // Append to path every page (each in its own format as the source file
     // gives it), one page as TIFF, or the first count pages as TIFF: OK or the
     // first failure as AppendPages reports it (AppendPageTo: OK or FAILED).
@@ -134,6 +157,7 @@ private:
 
     IPageStoreHost& m_host;
     int m_nCurPage = -1;
+    bool m_bKeepReplaced = false;
     int m_bThumbsStale = 0;
     int m_bModified = 0;
     int m_nFileFormat = 0;

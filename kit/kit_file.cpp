@@ -101,6 +101,8 @@ int KitSavePage(const std::string& path, const KitBitmap& bitmap, int format, in
     }
     const bool replace = options && (options->flags & KIT_SAVE_REPLACE);
     if (fmt->container == KitContainer::Tiff) {
+        if (replace && (options->flags & KIT_SAVE_KEEP_REPLACED))
+            return KitTiffReplaceByAppend(path, *page, format, qualityFactor, options->pageNumber);
         if (replace) return KitTiffReplace(path, *page, format, qualityFactor, options->pageNumber);
         if (!(flags & KIT_SAVE_APPEND)) {
             // A plain save starts the file afresh: emptied in place (never through

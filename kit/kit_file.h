@@ -17,6 +17,9 @@ inline constexpr uint32_t KIT_LOAD_BY_OFFSET = 0x400;  // load options: read at 
 inline constexpr uint32_t KIT_SAVE_APPEND = 4;         // save flag: append a new page
 inline constexpr uint32_t KIT_SAVE_REPLACE = 0x400;    // save options: replace page pageNumber
 inline constexpr uint32_t KIT_SAVE_BIGTIFF = 0x1000;   // save flag: a TIFF created now is a BigTIFF
+// save options, with KIT_SAVE_REPLACE: a TIFF page is appended and relinked,
+// never overwritten, so that the replaced page stays readable where it was
+inline constexpr uint32_t KIT_SAVE_KEEP_REPLACED = 0x2000;
 
 // What the kit reports about one page of a file.
 struct KitFileInfo {

@@ -676,6 +676,13 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
         if (rc != KIT_ERR_INVALID_PARAMETER) return rc;
     }
     fd.reset();
+    return KitTiffReplaceByAppend(path, bitmap, format, qualityFactor, pageNumber);
+}
+
+int KitTiffReplaceByAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
+                           int32_t pageNumber) {
+    const KitFormatEntry* fmt = KitFindFormat(format);
+    if (!fmt || fmt->container != KitContainer::Tiff || pageNumber < 1) return KIT_ERR_INVALID_PARAMETER;
     const int rc = KitTiffAppend(path, bitmap, format, qualityFactor, false);
     if (rc != KIT_SUCCESS) return rc;
     UniqueFd relink(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
@@ -683,6 +690,12 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     // No flush: the working file is private and dies with the session; Save
     // flushes the file it writes.
     return KitTiffMoveLastInto(relink.get(), pageNumber - 1) ? KIT_SUCCESS : KIT_ERR_WRITE;
+}
+
+int KitTiffRelink(const std::string& path, const std::vector<uint64_t>& offsets) {
+    UniqueFd fd(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_FILE_NOT_FOUND;
+    return KitTiffRelinkChain(fd.get(), offsets) ? KIT_SUCCESS : KIT_ERR_WRITE;
 }
 
 bool KitTiffCanHold(int format, const KitBitmap& bitmap) {

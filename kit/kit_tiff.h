@@ -24,6 +24,14 @@ int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, 
 // and compression match, else the page is appended and relinked into its place.
 int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
                    int32_t pageNumber);
+// Replaces page pageNumber (from 1) by appending it and relinking it into
+// its place, whatever its shape: the replaced directory and its strips stay
+// in the file untouched, for an earlier chain that still names them.
+int KitTiffReplaceByAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
+                           int32_t pageNumber);
+// Relinks the file's page chain to the directories at offsets, in that order
+// (see KitTiffRelinkChain): KIT_SUCCESS or a negative KitResult.
+int KitTiffRelink(const std::string& path, const std::vector<uint64_t>& offsets);
 int KitTiffDelete(const std::string& path, int32_t pageNumber);
 // Whether the TIFF code format can store bitmap as it is (CCITT holds only
 // bilevel pages, JPEG only grey and colour ones).

@@ -497,6 +497,40 @@ bool KitTiffMoveLastInto(int fd, int index) {
            KitTiffWriteOffset(fd, chain, chain.linkPositions[i], fresh);
 }
 
+bool KitTiffRelinkChain(int fd, const std::vector<uint64_t>& offsets) {
+    KitTiffChain chain;
+    if (offsets.empty() || !KitTiffReadChain(fd, chain)) return false;
+    const ByteOrder bo{chain.bigEndian};
+    const size_t countSize = chain.bigTiff ? 8 : 2, pointerSize = chain.bigTiff ? 8 : 4;
+    const uint64_t entrySize = chain.bigTiff ? 20 : 12;
+    // Where each directory keeps its next pointer, and what it holds now.
+    std::vector<uint64_t> nextPositions(offsets.size()), nextValues(offsets.size());
+    std::set<uint64_t> seen;
+    for (size_t i = 0; i < offsets.size(); ++i) {
+        const uint64_t off = offsets[i];
+        uint8_t b[8];
+        if (!seen.insert(off).second || off + countSize > chain.fileSize || !KitPreadAll(fd, b, countSize, off))
+            return false;
+        const uint64_t n = chain.bigTiff ? bo.U64(b) : bo.U16(b);
+        nextPositions[i] = off + countSize + n * entrySize;
+        if (n == 0 || n > kMaxEntries || nextPositions[i] + pointerSize > chain.fileSize ||
+            !KitPreadAll(fd, b, pointerSize, nextPositions[i]))
+            return false;
+        nextValues[i] = chain.bigTiff ? bo.U64(b) : bo.U32(b);
+    }
+    // From the tail to the header: until the header moves, the chain it
+    // starts stays free of loops.
+    for (size_t i = offsets.size(); i-- > 0;) {
+        const uint64_t want = i + 1 < offsets.size() ? offsets[i + 1] : 0;
+        if (nextValues[i] != want && !KitTiffWriteOffset(fd, chain, nextPositions[i], want)) return false;
+    }
+    const uint64_t first = chain.ifdOffsets.front();
+    if (first != offsets.front() && !KitTiffWriteOffset(fd, chain, chain.bigTiff ? 8 : 4, offsets.front()))
+        return false;
+    KitTiffChainsChanged();
+    return true;
+}
+
 bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool bigTiff) {
     KitTiffChain chain;
     if (!KitTiffReadChain(srcFd, chain) || pages.empty()) return false;

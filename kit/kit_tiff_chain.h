@@ -45,6 +45,13 @@ bool KitTiffUnlinkPage(int fd, int index);
 // place of directory index (0-based), which drops out of the chain.
 bool KitTiffMoveLastInto(int fd, int index);
 
+// Links the directories at offsets (each a page directory of the file, in the
+// new page order, none twice) into the file's chain: the header points at the
+// first, each at the next, the last at none. Only pointers that change are
+// written, so relinking costs the page count in pointer reads, not the pages.
+// false when an offset names no directory or a write fails.
+bool KitTiffRelinkChain(int fd, const std::vector<uint64_t>& offsets);
+
 // Copies the pages listed (0-based, any order, repeats allowed) from srcFd into
 // dstFd (empty, written from offset 0) as a compact file in the source's byte
 // order; bigTiff chooses the output flavour. Returns false on a read or write

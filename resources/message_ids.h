@@ -42,6 +42,7 @@ inline constexpr int MSG_PDF_FOLDER_NOT_CREATED = 205;
 inline constexpr int MSG_PDF_EXPORT_PROGRESS = 320;     // status bar: %1 page, %2 pages
 // Page commands.
 inline constexpr int MSG_PASTE_STEP_LOST = 156;
+inline constexpr int MSG_PAGE_SET_STEP_LOST = 360;
 inline constexpr int MSG_RESOLUTION_BELOW_100 = 164;
 inline constexpr int MSG_RESOLUTION_BELOW_200 = 179;
 inline constexpr int MSG_MERGE_BEFORE_ROTATE = 187;

@@ -9,6 +9,12 @@ void CThumbnailPaneBase::SelectAllItems() {
     for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemState(i, wxLIST_STATE_SELECTED, wxLIST_STATE_SELECTED);
 }
 
+void CThumbnailPaneBase::ClearSelectionAndFocus() {
+    const int states = wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED;
+    for (long i = GetNextItem(-1, wxLIST_NEXT_ALL, states); i >= 0; i = GetNextItem(i, wxLIST_NEXT_ALL, states))
+        SetItemState(i, 0, states);
+}
+
 void CThumbnailPaneBase::RestoreSelection(int item, bool keepOthers) {
     // The page in view may have changed while the pane was hidden: only a
     // kept multiple selection stays beside it.

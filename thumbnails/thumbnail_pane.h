@@ -13,6 +13,9 @@ public:
     // First selected item, -1 when none.
     int GetFirstSelectedItem() const;
     void SelectAllItems();
+    // Clears the selected and focused state of every item that has one,
+    // touching only those: a jump costs the same on 5 pages as on 500.
+    void ClearSelectionAndFocus();
     // After the pane was hidden: selects and focuses item, the only one
     // selected unless keepOthers (a multiple selection was kept), in which
     // case the selected items are marked again so that the control shows them.

@@ -42,6 +42,18 @@ constexpr int kBilevelSampleRows = 8;
 
 // Threads rendering one batch, the calling thread included.
 constexpr unsigned kMaxRenderThreads = 8;
+// Decoded pages the workers of a batch hold at once, in bytes: each worker
+// reads into one page buffer of its own, so the budget bounds their number.
+// A fax page (1 MB at 300 dpi A4) gets every thread, a colour page (26 MB) two.
+constexpr double kRenderBufferBytes = 64.0 * 1024 * 1024;
+
+// Workers whose page buffers fit the budget, for pages the size of the document's first.
+size_t WorkersForPages(const CPageStore& store, size_t wanted) {
+    const KitFileInfo& info = store.GetFileInfo();
+    const double pageBytes = double(info.width) * double(info.height) * double(std::max(info.bitsPerPixel, 1)) / 8.0;
+    if (pageBytes <= 0 || wanted == 0) return wanted;
+    return std::clamp<size_t>(size_t(kRenderBufferBytes / pageBytes), 1, wanted);
+}
 
 // Source positions [start[o], start[o + 1]) make output position o when len
 // page pixels shrink to n (position s belongs to output s * n / len).
@@ -223,8 +235,8 @@ std::vector<int> RenderPageThumbnails(CPageStore& store, const std::vector<int>&
         const bool inMemory = pages[j] == store.GetCurPage() && current && current->HasBitmap();
         (inMemory ? here : batch.positions).push_back(j);
     }
-    const size_t threads = std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()), kMaxRenderThreads,
-                                             batch.positions.size()});
+    const size_t threads = WorkersForPages(store, std::min<size_t>({std::max(1u, std::thread::hardware_concurrency()),
+                                                                    kMaxRenderThreads, batch.positions.size()}));
     // Each thread its own reader, made here: the workers never touch the store.
     std::vector<CPageReader> readers;
     std::vector<std::thread> helpers;

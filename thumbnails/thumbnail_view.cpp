@@ -142,6 +142,8 @@ void CThumbnailView::OnPageOrderChanged(const CPageOrderChange& change) {
         case CPageOrderChange::Reset: RebuildThumbnails(); break;
         case CPageOrderChange::Swapped: SwapItems(change.first, change.second); break;
         case CPageOrderChange::Removed: RemoveItem(change.first); break;
+        case CPageOrderChange::Inserted: InsertItemAt(change.first); break;
+        case CPageOrderChange::Moved: MoveItem(change.first, change.second); break;
         // Each position keeps its picture: the page it shows is the same.
         case CPageOrderChange::Plain: break;
     }
@@ -186,17 +188,26 @@ void CThumbnailView::RenderVisibleItems() {
         Refresh();
         return;
     }
-    // One column of equal cells: the first two give the pitch (each rectangle
-    // query lays the whole list out again while it is changing).
-    wxRect first, second;
-    if (m_nPageCount == 0 || !GetItemRect(0, first, wxLIST_RECT_BOUNDS)) return;
-    const int pitch = m_nPageCount > 1 && GetItemRect(1, second, wxLIST_RECT_BOUNDS) && second.y > first.y
-                          ? second.y - first.y : first.height;
-    if (pitch <= 0) return;
-    const int top = std::max(0, -first.y / pitch);
-    const int bottom = std::min(m_nPageCount - 1, (client.y - first.y) / pitch);
-    RenderPendingIn(top, bottom);
+    const CItemSpan span = ItemsIn(wxRect(client));
+    if (span.first > span.last) return;
+    RenderPendingIn(span.first, span.last);
     Refresh();
+}
+
+CThumbnailView::CItemSpan CThumbnailView::ItemsIn(const wxRect& area) const {
+    // One column of equal cells: the first two give the pitch. Each rectangle
+    // query lays the whole list out again while it is changing, so no more
+    // are asked, whatever the item count.
+    CItemSpan span;
+    wxRect second;
+    const int count = GetItemCount();
+    if (count == 0 || !GetItemRect(0, span.firstCell, wxLIST_RECT_BOUNDS)) return span;
+    span.pitch = count > 1 && GetItemRect(1, second, wxLIST_RECT_BOUNDS) && second.y > span.firstCell.y
+                     ? second.y - span.firstCell.y : span.firstCell.height;
+    if (span.pitch <= 0) return span;
+    span.first = std::clamp((area.y - span.firstCell.y) / span.pitch, 0, count - 1);
+    span.last = std::clamp((area.GetBottom() - span.firstCell.y) / span.pitch, 0, count - 1);
+    return span;
 }
 
 void CThumbnailView::RenderPendingIn(int first, int last) {
@@ -244,9 +255,12 @@ void CThumbnailView::OnPaintItems(wxPaintEvent&) {
     dc.SetFont(GetFont());
     const wxRect damaged = items->GetUpdateRegion().GetBox();
     const bool focused = wxWindow::FindFocus() == items;
-    for (int i = 0, n = GetItemCount(); i < n; ++i) {
-        wxRect cell;
-        if (!GetItemRect(i, cell, wxLIST_RECT_BOUNDS) || !cell.Intersects(damaged)) continue;
+    // Only the items the damage touches: a paint costs what is on the screen.
+    const CItemSpan span = ItemsIn(damaged);
+    for (int i = span.first; i <= span.last; ++i) {
+        wxRect cell = span.firstCell;
+        cell.y += i * span.pitch;
+        if (!cell.Intersects(damaged)) continue;
         const wxRect picture = PictureRect(cell);
         wxListItem info;
         info.SetId(i);
@@ -306,6 +320,23 @@ void CThumbnailView::RemoveItem(int item) {
     RenumberCaptions();
 }
 
+void CThumbnailView::InsertItemAt(int item) {
+    const int count = GetItemCount();
+    if (item < 0 || item > count) return;
+    // Pictures move down one place from the end; the new item's is empty until rendered.
+    const wxBitmap empty(MakeEmptyThumbnail());
+    m_pImages->Add(empty);
+    for (int i = count; i > item; --i) m_pImages->Replace(i, m_pImages->GetBitmap(i - 1));
+    m_pImages->Replace(item, empty);
+    InsertItem(item, wxString(), item);
+    for (int i = item + 1; i <= count; ++i) SetItemImage(i, i);
+    m_pending.insert(m_pending.begin() + item, true);
+    m_nPageCount = GetItemCount();
+    RenumberCaptions();
+    // Its picture follows at idle time, after the page it brings back is painted.
+    Refresh();
+}
+
 void CThumbnailView::SwapItems(int a, int b) {
     const int count = GetItemCount();
     if (a < 0 || a >= count || b < 0 || b >= count) return;
@@ -315,11 +346,27 @@ void CThumbnailView::SwapItems(int a, int b) {
     const bool pendingA = m_pending[size_t(a)];
     m_pending[size_t(a)] = m_pending[size_t(b)];
     m_pending[size_t(b)] = pendingA;
-    for (int i = 0; i < count; ++i) SetItemState(i, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    ClearSelectionAndFocus();
     m_host.SetThumbTargetPage(b);
     SetItemState(b, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
     RefreshItem(a);
     RefreshItem(b);
+}
+
+void CThumbnailView::MoveItem(int from, int to) {
+    const int count = GetItemCount();
+    if (from < 0 || from >= count || to < 0 || to >= count) return;
+    const wxBitmap moved = m_pImages->GetBitmap(from);
+    const int step = from < to ? 1 : -1;
+    for (int i = from; i != to; i += step) m_pImages->Replace(i, m_pImages->GetBitmap(i + step));
+    m_pImages->Replace(to, moved);
+    const bool pending = m_pending[size_t(from)];
+    for (int i = from; i != to; i += step) m_pending[size_t(i)] = m_pending[size_t(i + step)];
+    m_pending[size_t(to)] = pending;
+    ClearSelectionAndFocus();
+    m_host.SetThumbTargetPage(to);
+    SetItemState(to, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
+    Refresh();
 }
 
 // ---- Selection and page switching -----------------------------------------

@@ -62,14 +62,29 @@ private:
     int PageOfItem(int item) const;
     // Drops item, whose page left the document, and renumbers the captions.
     void RemoveItem(int item);
+    // A new item at item for a page that came (back) into the document: its
+    // picture alone is rendered, at idle time; the others keep theirs.
+    void InsertItemAt(int item);
     // Exchanges the pictures of items a and b and selects b.
     void SwapItems(int a, int b);
+    // The picture of item from goes to item to, those between one place
+    // towards from; to is selected.
+    void MoveItem(int from, int to);
     // Deletes the items and makes count new ones with captions and unrendered
     // pictures; item data is the position.
     void ResetItems(int count);
     // Renders the pages of items into their pictures in one batch; false
     // when any of them failed.
     bool RenderItems(const std::vector<int>& items);
+    // The items whose cells meet area (client pixels): first to last, none
+    // when first > last; with item 0's cell and the distance between cells.
+    struct CItemSpan {
+        int first = 0;
+        int last = -1;
+        wxRect firstCell;
+        int pitch = 0;
+    };
+    CItemSpan ItemsIn(const wxRect& area) const;
     // Renders the pending pictures of the items in view.
     void RenderVisibleItems();
     // Renders the pending pictures of items first to last, in one batch.

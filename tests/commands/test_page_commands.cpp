@@ -331,8 +331,8 @@ TEST_F(CommandFixture, ClosingLeavesNoWorkingOrUndoFileBehind) {
     Run(ID_ROTATE_LEFT);
     Run(ID_EDIT_UNDO);  // a redo step too
     const std::string work = s.Store()->GetWorkPath();
-    // The working file and the page-set step's private copy, beside the lock
-    // that marks the editor's files as in use while it runs.
+    // The working file alone (the page-set step keeps its page chain), beside
+    // the lock that marks the editor's files as in use while it runs.
     const std::string lock = TempLockPath(s.Temp(), s.App().GetProcessId());
     const auto filesLeft = [&] {
         size_t files = 0;
@@ -340,7 +340,7 @@ TEST_F(CommandFixture, ClosingLeavesNoWorkingOrUndoFileBehind) {
             files += entry.is_regular_file() && entry.path() != lock;
         return files;
     };
-    EXPECT_EQ(filesLeft(), 2u);
+    EXPECT_EQ(filesLeft(), 1u);
     script.QueueAnswer(IDNO);  // the question about the unsaved changes
     ASSERT_TRUE(s.Close());
     EXPECT_FALSE(std::filesystem::exists(work));

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -51,6 +52,50 @@ TEST(PageOrder, RemovingAPageRenumbersTheLaterPages) {
         } else {
             EXPECT_TRUE(recorder.changes.empty());
         }
+    }
+}
+
+TEST(PageOrder, APageComingInOrMovingIsOneChangeWhateverTheDistance) {
+    // From {2, 0, 1, 3}: a page comes in, the pages from it up one higher; or a page moves.
+    using Op = std::function<bool(CPageOrder&)>;
+    const struct {
+        Op change;
+        std::vector<int> after;
+        CPageOrderChange told;
+    } cases[] = {
+        {[](CPageOrder& o) { return o.InsertPage(2, 4); }, {2, 0, 4, 1, 3}, {CPageOrderChange::Inserted, 2, -1, 4}},
+        {[](CPageOrder& o) { return o.InsertPage(3, 2); }, {3, 0, 1, 2, 4}, {CPageOrderChange::Inserted, 3, -1, 2}},
+        {[](CPageOrder& o) { return o.InsertPage(0, 0); }, {0, 3, 1, 2, 4}, {CPageOrderChange::Inserted, 0, -1, 0}},
+        {[](CPageOrder& o) { return o.Move(0, 3); }, {0, 1, 3, 2}, {CPageOrderChange::Moved, 0, 3, -1}},
+        {[](CPageOrder& o) { return o.Move(3, 0); }, {3, 2, 0, 1}, {CPageOrderChange::Moved, 3, 0, -1}},
+        {[](CPageOrder& o) { return o.Move(1, 2); }, {2, 1, 0, 3}, {CPageOrderChange::Moved, 1, 2, -1}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.after));
+        CPageOrder order;
+        Ordered(order, {2, 0, 1, 3});
+        Recorder recorder;
+        order.AddListener(recorder);
+        ASSERT_TRUE(c.change(order));
+        EXPECT_EQ(order.GetOrder(), c.after);
+        ASSERT_EQ(recorder.changes.size(), 1u);
+        EXPECT_EQ(recorder.changes[0].kind, c.told.kind);
+        EXPECT_EQ(recorder.changes[0].first, c.told.first);
+        EXPECT_EQ(recorder.changes[0].second, c.told.second);
+        EXPECT_EQ(recorder.changes[0].page, c.told.page);
+    }
+    // Outside the order: nothing changes, nothing is told.
+    for (const Op& refused : std::vector<Op>{[](CPageOrder& o) { return o.InsertPage(5, 0); },
+                                             [](CPageOrder& o) { return o.InsertPage(0, 5); },
+                                             [](CPageOrder& o) { return o.Move(0, 4); },
+                                             [](CPageOrder& o) { return o.Move(-1, 0); }}) {
+        CPageOrder order;
+        Ordered(order, {2, 0, 1, 3});
+        Recorder recorder;
+        order.AddListener(recorder);
+        EXPECT_FALSE(refused(order));
+        EXPECT_EQ(order.GetOrder(), (std::vector<int>{2, 0, 1, 3}));
+        EXPECT_TRUE(recorder.changes.empty());
     }
 }
 

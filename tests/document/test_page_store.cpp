@@ -284,20 +284,24 @@ TEST_F(StoreFixture, DeletingAnotherPageKeepsTheCurrentPagesChanges) {
     EXPECT_TRUE(SamePixels(*store.GetPage()->GetBitmap(), *edited));
 }
 
-TEST_F(StoreFixture, ApplyPageOrderRewritesTheWorkingFileInListOrder) {
+TEST_F(StoreFixture, ApplyPageOrderRelinksTheWorkingFileOrRewritesItInListOrder) {
     const std::string doc = docs.File("order.tif");
     auto pages = WriteDocument(doc, 3);
     Open(doc);
     const std::string oldWork = store.GetWorkPath();
+    const std::string before = ReadFileBytes(oldWork);
+    // A new order of the same pages: the chain is relinked, no page moves.
     ASSERT_EQ(store.ApplyPageOrder({2, 0, 1}), PAGE_STORE_OK);
-    EXPECT_NE(store.GetWorkPath(), oldWork);
-    EXPECT_FALSE(Exists(oldWork));
-    EXPECT_TRUE(Exists(doc));
+    EXPECT_EQ(store.GetWorkPath(), oldWork);
+    EXPECT_EQ(ReadFileBytes(oldWork).size(), before.size());
+    EXPECT_EQ(ReadFileBytes(doc), before);
     const int expect[] = {2, 0, 1};
     for (int i = 0; i < 3; ++i)
         EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), i + 1), *pages[size_t(expect[i])])) << i;
-    // A dropped page disappears, a repeated one appears twice.
+    // A dropped page disappears, a repeated one appears twice: a file anew.
     ASSERT_EQ(store.ApplyPageOrder({1, 1}), PAGE_STORE_OK);
+    EXPECT_NE(store.GetWorkPath(), oldWork);
+    EXPECT_FALSE(Exists(oldWork));
     EXPECT_EQ(Pages(store.GetWorkPath()), 2);
     EXPECT_TRUE(SamePixels(*LoadPage(store.GetWorkPath(), 2), *pages[0]));
 }

@@ -1,7 +1,9 @@
 // Undo and redo history on real working files: the undo limit, picture steps
-// on the current and on another page, page-set steps (a deleted page), page
-// moves, paste and stroke steps, the end of the redo branch and the removal of
-// every private copy when the history is cleared or destroyed.
+// on the current and on another page, page-set steps (a deleted page) that
+// keep the page chain of a TIFF working file, private copies of any other
+// working file, page moves, paste and stroke steps, the end of the redo
+// branch and the removal of every private copy when the history is cleared or
+// destroyed.
 #include "edit_history.h"
 #include "history_test_hosts.h"
 #include "kit_file.h"
@@ -40,6 +42,16 @@ struct HistoryFixture : ::testing::Test {
             pages.push_back(MakePatternPage(40 + 2 * i, 30 + i, depths[i % 3], 200, uint32_t(i + 7)));
             ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
         }
+        OpenWithCopy(doc, n);
+    }
+    // A one-page PNG document: a page-set step on it owns a private copy.
+    void OpenPng() {
+        const std::string doc = docs.File("doc.png");
+        pages.push_back(MakePatternPage(40, 30, 24, 200, 7));
+        ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_PNG, 0, 2, 0), KIT_SUCCESS);
+        OpenWithCopy(doc, 1);
+    }
+    void OpenWithCopy(const std::string& doc, int n) {
         store.SetOriginalPath(doc);
         ASSERT_EQ(store.LoadDocument(), 0);
         const std::string copy = MakeTempName(temp.path(), files.GetProcessId());
@@ -94,7 +106,7 @@ TEST_F(HistoryFixture, ElevenPictureEditsLeaveTenUndos) {
 }
 
 TEST_F(HistoryFixture, TheEleventhPageSetStepDeletesTheOldestPrivateCopy) {
-    Open(2);
+    OpenPng();
     RecordPages();
     const std::string oldest = history.GetUndoSteps().front()->ownedWorkFile;
     ASSERT_TRUE(Exists(oldest));
@@ -201,18 +213,25 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         // Delete as the command does it.
         ASSERT_EQ(s.SelectPage(c.deleted, false), 0);
         s.CommitCurrentPage(false, false, {});
+        const std::string before = ReadFileBytes(work);
         ASSERT_TRUE(h.RecordStep(nullptr, c.deleted, STEP_PAGES, &s, v.pageOrder.GetOrder()));
-        const std::string privateCopy = h.GetUndoSteps().back()->ownedWorkFile;
+        // The step keeps the chain: nothing is copied, nothing written.
+        EXPECT_TRUE(h.GetUndoSteps().back()->ownedWorkFile.empty());
+        EXPECT_EQ(h.GetUndoSteps().back()->chain.offsets.size(), 3u);
+        EXPECT_EQ(t.List().size(), 1u);
+        EXPECT_TRUE(s.GetKeepReplacedPages());
         ASSERT_EQ(s.DeletePage(c.deleted), 0);
         v.pageOrder.RemovePage(c.deleted);
         ASSERT_EQ(s.GetPageCount(), 2);
-        const std::string deletedWork = s.GetWorkPath();
-        const std::string afterDelete = ReadFileBytes(deletedWork);
+        // The deleted page's directory and strips stay, only unlinked.
+        EXPECT_EQ(ReadFileBytes(work).size(), before.size());
 
         ASSERT_EQ(s.SelectPage(c.beforeUndo, false), 0);
         ASSERT_EQ(h.Undo(), HISTORY_DONE);
         EXPECT_EQ(s.GetPageCount(), 3);
-        EXPECT_EQ(s.GetWorkPath(), privateCopy);
+        EXPECT_EQ(s.GetWorkPath(), work);
+        // Relinked to the chain it had: the file is the one from before the delete.
+        EXPECT_EQ(ReadFileBytes(work), before);
         for (int i = 0; i < 3; ++i) {
             auto p = s.GetPageCopy(i);
             ASSERT_TRUE(p);
@@ -223,18 +242,23 @@ TEST_F(HistoryFixture, UndoOfADeletedPageRestoresTheWorkingFileAndThePageCount) 
         EXPECT_EQ(v.showCalls, 1);
         EXPECT_EQ(v.pageOrder.GetOrder(), (std::vector<int>{0, 1, 2}));
         EXPECT_EQ(v.selected.back(), std::make_pair(c.afterUndo, true));
-        // The working file of before now belongs to the redo step.
-        EXPECT_EQ(h.GetRedoSteps().back()->ownedWorkFile, deletedWork);
-        EXPECT_EQ(ReadFileBytes(deletedWork), afterDelete);
+        EXPECT_EQ(h.GetRedoSteps().back()->chain.offsets.size(), 2u);
 
         ASSERT_EQ(s.SelectPage(c.beforeRedo, false), 0);
         ASSERT_EQ(h.Redo(), HISTORY_DONE);
         EXPECT_EQ(s.GetPageCount(), 2);
-        EXPECT_EQ(s.GetWorkPath(), deletedWork);
+        EXPECT_EQ(s.GetWorkPath(), work);
         EXPECT_EQ(s.GetCurPage(), c.afterRedo);
         EXPECT_EQ(v.pageOrder.GetOrder(), (std::vector<int>{0, 1}));
-        EXPECT_EQ(h.GetUndoSteps().back()->ownedWorkFile, privateCopy);
-        EXPECT_TRUE(Exists(privateCopy));
+        for (int i = 0; i < 2; ++i) {
+            auto p = s.GetPageCopy(i);
+            ASSERT_TRUE(p);
+            EXPECT_TRUE(SamePixels(*p->GetBitmap(), *originals[size_t(i < c.deleted ? i : i + 1)])) << i;
+        }
+        EXPECT_EQ(t.List().size(), 1u);
+        // Without steps the pages may be written over in place again.
+        h.ClearHistory();
+        EXPECT_FALSE(s.GetKeepReplacedPages());
     }
 }
 
@@ -282,7 +306,7 @@ TEST_F(HistoryFixture, UndoOfAPageMoveRestoresTheOrderAndLeavesTheFileAlone) {
 }
 
 TEST_F(HistoryFixture, ANewStepEndsTheRedoBranch) {
-    Open(2);
+    OpenPng();
     RecordPages();
     ASSERT_EQ(history.Undo(), HISTORY_DONE);
     ASSERT_TRUE(history.CanRedo());
@@ -299,7 +323,7 @@ TEST_F(HistoryFixture, ANewStepEndsTheRedoBranch) {
 }
 
 TEST_F(HistoryFixture, ClearingOrDestroyingTheHistoryDeletesEveryPrivateCopy) {
-    Open(3);
+    OpenPng();
     for (bool destroy : {false, true}) {
         SCOPED_TRACE(destroy);
         auto h = std::make_unique<CEditHistory>(files, view);
@@ -352,7 +376,7 @@ TEST_F(HistoryFixture, StepsWithoutTheirDataAreRefused) {
 }
 
 TEST_F(HistoryFixture, PopAndRemoveByKindDeleteStepsWithTheirCopies) {
-    Open(2);
+    OpenPng();
     const int kinds[] = {STEP_PASTE_ADDED, STEP_PAGES, STEP_PASTE_ADDED, STEP_STROKE, STEP_PASTE_ADDED, STEP_PAGES};
     for (int i = 0; i < 6; ++i) {
         const CPageStore* s = kinds[i] == STEP_PAGES ? &store : nullptr;

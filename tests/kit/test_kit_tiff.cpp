@@ -3,6 +3,7 @@
 // compact copies (classic and BigTIFF) and malformed files.
 #include "kit_file.h"
 #include "kit_formats.h"
+#include "kit_tiff.h"
 #include "kit_tiff_chain.h"
 #include "test_support.h"
 
@@ -48,6 +49,21 @@ int TiffinfoDirectories(const std::string& path, std::string* out = nullptr) {
          at = text.find("TIFF Directory at offset", at + 1))
         ++n;
     return n;
+}
+
+// Three pattern pages (seeds 1 to 3) of one shape, uncompressed.
+void WriteThreePages(const std::string& file, int w, int h, int bpp, int dpi) {
+    for (uint32_t s = 1; s <= 3; ++s)
+        ASSERT_EQ(KitSavePage(file, *MakePatternPage(w, h, bpp, dpi, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
+                  KIT_SUCCESS);
+}
+
+// Replaces page (from 1) of file by bitmap, uncompressed, with the given save-option flags.
+int ReplacePage(const std::string& file, const KitBitmap& bitmap, int page, uint32_t flags) {
+    KitSaveOptions so;
+    so.pageNumber = page;
+    so.flags = flags;
+    return KitSavePage(file, bitmap, KIT_FMT_TIFF, 0, 2, 0, &so);
 }
 
 KitBitmapPtr PalettePage(int w, int h, int bpp) {
@@ -161,15 +177,10 @@ TEST(KitTiff, CcittRefusesPagesThatAreNotBilevel) {
 TEST(KitTiff, ReplaceSameShapeOverwritesStripsInPlace) {
     TestDir dir;
     const std::string file = dir.File("r.tif");
-    for (uint32_t s = 1; s <= 3; ++s)
-        ASSERT_EQ(KitSavePage(file, *MakePatternPage(300, 200, 24, 300, s), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND),
-                  KIT_SUCCESS);
+    WriteThreePages(file, 300, 200, 24, 300);
     const uint64_t before = SizeOf(file);
     auto fresh = MakePatternPage(300, 200, 24, 300, 42);
-    KitSaveOptions so;
-    so.pageNumber = 2;
-    so.flags = KIT_SAVE_REPLACE;
-    ASSERT_EQ(KitSavePage(file, *fresh, KIT_FMT_TIFF, 0, 2, 0, &so), KIT_SUCCESS);
+    ASSERT_EQ(ReplacePage(file, *fresh, 2, KIT_SAVE_REPLACE), KIT_SUCCESS);
     // The rows land in the page's own strips: the file does not grow.
     EXPECT_EQ(SizeOf(file), before);
     EXPECT_EQ(TiffinfoDirectories(file), 3);
@@ -201,6 +212,45 @@ TEST(KitTiff, ReplaceOtherShapeRelinksThePageIntoItsPlace) {
                                                   : MakePatternPage(80, 60, 8, 200, uint32_t(p));
             EXPECT_TRUE(SamePixels(*got, *want));
         }
+    }
+}
+
+TEST(KitTiff, AKeptReplacementAndARelinkBringBackEveryEarlierChain) {
+    TestDir dir;
+    const std::string file = dir.File("k.tif");
+    WriteThreePages(file, 50, 40, 24, 200);
+    KitFileInfo info;
+    std::vector<uint64_t> before;
+    for (int p = 1; p <= 3; ++p) {
+        KitLoadOptions lo = Page(p);
+        ASSERT_GE(KitGetFileInfo(file, info, 0, &lo), 0);
+        before.push_back(info.directoryOffset);
+    }
+    const std::string bytes = ReadFileBytes(file);
+    // Same shape and scheme, yet appended: the old page stays where it was.
+    const KitBitmapPtr fresh = MakePatternPage(50, 40, 24, 200, 42);
+    ASSERT_EQ(ReplacePage(file, *fresh, 2, KIT_SAVE_REPLACE | KIT_SAVE_KEEP_REPLACED), KIT_SUCCESS);
+    EXPECT_GT(SizeOf(file), bytes.size());
+    EXPECT_TRUE(SamePixels(*Load(file, 2), *fresh));
+    ASSERT_EQ(KitDeletePage(file, 1), KIT_SUCCESS);
+
+    // Back to the first chain, then to the pages in another order.
+    ASSERT_EQ(KitTiffRelink(file, before), KIT_SUCCESS);
+    EXPECT_EQ(TiffinfoDirectories(file), 3);
+    for (int p = 1; p <= 3; ++p)
+        EXPECT_TRUE(SamePixels(*Load(file, p), *MakePatternPage(50, 40, 24, 200, uint32_t(p)))) << p;
+    ASSERT_EQ(KitTiffRelink(file, {before[2], before[0]}), KIT_SUCCESS);
+    EXPECT_EQ(PageCount(file), 2);
+    EXPECT_TRUE(SamePixels(*Load(file, 1), *MakePatternPage(50, 40, 24, 200, 3)));
+    EXPECT_TRUE(SamePixels(*Load(file, 2), *MakePatternPage(50, 40, 24, 200, 1)));
+
+    // A directory twice, or an offset that is no directory: refused, nothing written.
+    const std::string linked = ReadFileBytes(file);
+    for (const std::vector<uint64_t>& bad : {std::vector<uint64_t>{before[0], before[0]},
+                                             std::vector<uint64_t>{before[0], uint64_t(SizeOf(file) + 8)},
+                                             std::vector<uint64_t>{}}) {
+        EXPECT_NE(KitTiffRelink(file, bad), KIT_SUCCESS);
+        EXPECT_EQ(ReadFileBytes(file), linked);
     }
 }
 

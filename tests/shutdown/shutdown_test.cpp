@@ -69,7 +69,7 @@ TEST_F(SignalClose, EndsWithCodeZeroWithoutSavingOrAskingAndLeavesNoTemporaryFil
     if (!ToolkitAvailable()) GTEST_SKIP() << "no display";
     struct Case { int signal; bool deleteFirst; };
     // With the delete question open, or after a page was deleted (its undo
-    // copy of the working file in the folder, the document changed).
+    // step in the history, the document changed).
     for (const Case c : {Case{SIGTERM, false}, Case{SIGINT, true}, Case{SIGHUP, true}}) {
         SCOPED_TRACE(strsignal(c.signal));
         auto editor = Start();
@@ -95,7 +95,14 @@ TEST_F(SignalClose, EndsWithCodeZeroWithoutSavingOrAskingAndLeavesNoTemporaryFil
         if (c.deleteFirst) {
             // Yes is the question's default button.
             sim.Char(WXK_RETURN);
-            ASSERT_TRUE(WaitUntil([&] { return FilesOf(pid).size() == 3; }, 20000));  // lock, copy, undo copy
+            // The page is gone once the question is: the step keeps the page
+            // chain, so the folder holds the lock and the copy alone.
+            ASSERT_TRUE(WaitUntil([&] {
+                for (const XWindowInfo& w : screen.WindowsOf(pid))
+                    if (w.name == "ORVEL Image Editor") return false;
+                return true;
+            }, 20000));
+            EXPECT_EQ(FilesOf(pid).size(), 2u);
         }
         ASSERT_TRUE(editor->Signal(c.signal));
         EXPECT_EQ(editor->Wait(30000), 0) << ReadFileBytes(Log());
