@@ -33,7 +33,7 @@ void CDeletePageCommand::Run() {
     history.RemoveStepsOfKind(STEP_PASTE_ADDED);
     history.DiscardRedo();
     if (!history.RecordStep(nullptr, current, STEP_PAGES, store, order.GetOrder())) {
-        // The copy failure has already been reported and ends the program.
+        // The copy failure has been reported; nothing changed.
         m_host.SetPageOperation(false);
         return;
     }

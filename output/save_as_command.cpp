@@ -11,6 +11,7 @@
 #include "page_store.h"
 #include "save_host.h"
 #include "saved_order.h"
+#include "string_table.h"
 #include "suite_texts.h"
 #include "suite_window.h"
 
@@ -73,6 +74,13 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
+void CSaveAsCommand::ReportFailure(const CPageStore& store, int what) {
+    const int error = store.GetLastWriteError();
+    wxLogError("Save As: %s (%s); nothing was handed over", wxString::FromUTF8(LoadStringText(what)),
+               wxString::FromUTF8(std::strerror(error)));
+    ShowMessageWith(MSG_SAVE_AS_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND, {LoadStringText(what), std::strerror(error)});
+}
+
 void CSaveAsCommand::Run() {
     CPageStore* store = m_host.GetPageStore();
     if (!store) return;
@@ -102,8 +110,13 @@ void CSaveAsCommand::Run() {
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();
         const int current = store->GetCurPage();
-        // The current page goes back to its place before the pages move.
+        // The current page goes back to its place before the pages move; while
+        // it cannot, nothing moves and nothing is handed over.
         store->CommitCurrentPage(false, false, {});
+        if (store->GetPage() && store->GetPage()->IsModified()) {
+            ReportFailure(*store, STR_FAILED_PAGE_WRITE_BACK);
+            return;
+        }
         // Unless the file now stands in display order, the shown order still holds.
         if (store->ApplyPageOrder(order) == PAGE_STORE_OK) {
             ReselectAfterReorder(*store, order, current);
@@ -113,8 +126,11 @@ void CSaveAsCommand::Run() {
     const std::string documentPath = store->GetOriginalPath();
     const std::string workPath = store->GetWorkPath();
     m_host.MergePasteWindows(1);
-    const int written = store->SaveCopyAs(workPath, 0);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", wxString::FromUTF8(workPath), written);
+    if (store->SaveCopyAs(workPath, 0) != PAGE_STORE_OK) {
+        // Only a complete, flushed working file is handed over.
+        ReportFailure(*store, STR_FAILED_WORKING_FILE);
+        return;
+    }
     m_host.ClearHistory();
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);

@@ -2,12 +2,14 @@
 // to the suite as a 520-byte copy-data block (dwData 2): the pages rewritten in
 // display order, paste windows and strokes burnt in, the history cleared. It
 // waits for the working copy first, as until then the working path names the
-// document file itself. Started on its own, the editor instead writes the
+// document file itself. A working file that cannot be made complete is not
+// handed over: the session keeps every change. Started on its own, the editor instead writes the
 // edited working copy to a file the user chooses in the desktop's save dialog.
 #pragma once
 
 #include <string>
 
+class CPageStore;
 class ISaveHost;
 
 class CSaveAsCommand {
@@ -26,5 +28,8 @@ private:
     bool AskTarget(const std::string& documentPath, std::string& target);
     // Writes the rewritten working file over target atomically, as Save does.
     void WriteTarget(const std::string& workPath, const std::string& target);
+    // The working file could not be made ready (what: a STR_FAILED_ text):
+    // message 351 with the system's reason; the session keeps everything.
+    void ReportFailure(const CPageStore& store, int what);
     ISaveHost& m_host;
 };
