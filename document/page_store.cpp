@@ -122,6 +122,8 @@ bool CPageStore::WriteBackCurrent() {
     // that the next write-back or save tries again.
     if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != PAGE_STORE_OK) return false;
     m_pPage->SetModified(false);
+    // The working file now holds a change the document file does not.
+    m_bModified = 1;
     return true;
 }
 

@@ -4,8 +4,10 @@
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "page_store.h"
+#include "small_tmpfs.h"
 #include "temp_name.h"
 #include "test_support.h"
+#include "write_fault.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -623,5 +625,179 @@ TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithD
         ASSERT_EQ(reader.LoadDocument(), PAGE_STORE_OK);
         EXPECT_EQ(reader.GetPageCount(), 3);
         EXPECT_EQ(reader.GetPage()->GetBitmap()->height, c.sameShape ? 64 : 80);
+    }
+}
+
+// ---- disk faults --------------------------------------------------------
+
+namespace {
+
+// A folder whose file system is full on demand: a small tmpfs where the test
+// may mount one (root), else an ordinary folder with the write-failure shim
+// failing every write below it.
+class FullableFolder {
+public:
+    FullableFolder(const std::string& parent, bool tmpfs) {
+        if (tmpfs) m_fs = std::make_unique<SmallTmpfs>(parent, 4 << 20);
+        m_path = m_fs ? m_fs->path() : parent;
+    }
+    ~FullableFolder() { WriteFaultDisarm(); }
+    bool Usable() const { return !m_fs || m_fs->Mounted(); }
+    const std::string& path() const { return m_path; }
+    void Fill() {
+        if (m_fs) ASSERT_TRUE(m_fs->FillLeaving(0));
+        else WriteFaultArm(m_path.c_str(), -1, ENOSPC);
+    }
+    void Free() {
+        if (m_fs) m_fs->Free();
+        else WriteFaultDisarm();
+    }
+
+private:
+    std::unique_ptr<SmallTmpfs> m_fs;
+    std::string m_path;
+};
+
+// Both kinds of full folder, the tmpfs only where it can be mounted.
+std::vector<bool> FullKinds() { return RunsAsRoot() ? std::vector<bool>{true, false} : std::vector<bool>{false}; }
+
+// The working file of doc in folder, as the background copy makes it.
+void OpenWithCopyIn(CPageStore& s, const std::string& doc, const std::string& folder) {
+    s.SetOriginalPath(doc);
+    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    const std::string copy = MakeTempName(folder, 4321);
+    WriteFileBytes(copy, ReadFileBytes(doc));
+    s.SetWorkPath(copy);
+}
+
+// The current page replaced by one of another shape (as a quarter turn gives),
+// which is written back by appending it and relinking the chain.
+KitBitmapPtr TurnCurrent(CPageStore& s, uint32_t seed) {
+    const KitBitmap* b = s.GetPage()->GetBitmap();
+    auto turned = MakePatternPage(b->height, b->width, b->bitsPerPixel, b->xResolution, seed);
+    s.GetPage()->Attach(std::make_unique<KitBitmap>(CopyOf(*turned)));
+    s.GetPage()->SetModified(true);
+    return turned;
+}
+
+// Three 8-bit pages large enough that writing one back always needs fresh
+// blocks of the disk (a small one may fit the slack of the file's last block).
+std::vector<KitBitmapPtr> WriteLargePages(const std::string& path) {
+    std::vector<KitBitmapPtr> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
+        EXPECT_EQ(KitSavePage(path, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    return pages;
+}
+
+void ExpectDocument(const std::string& path, const std::vector<const KitBitmap*>& pages) {
+    ASSERT_EQ(Pages(path), int(pages.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto page = LoadPage(path, int(i + 1));
+        ASSERT_TRUE(page) << i;
+        EXPECT_TRUE(SamePixels(*page, *pages[i])) << "page " << i + 1;
+    }
+}
+
+}  // namespace
+
+// The field report: the temporary folder filled up during a write-back, the
+// page change was refused (232), and once space was freed the page change and
+// Save reported success but wrote two pages: page 1 and its turn were gone.
+TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) {
+    for (const bool tmpfs : FullKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        TestDir docs, temp;
+        FullableFolder folder(temp.path(), tmpfs);
+        ASSERT_TRUE(folder.Usable());
+        const std::string doc = docs.File("three.tif");
+        auto pages = WriteLargePages(doc);
+        TestHost host(folder.path());
+        CPageStore s(host);
+        OpenWithCopyIn(s, doc, folder.path());
+        const std::string original = ReadFileBytes(doc), work = ReadFileBytes(s.GetWorkPath());
+        auto turned = TurnCurrent(s, 77);
+
+        folder.Fill();
+        EXPECT_EQ(s.SelectPage(1, false), PAGE_STORE_PAGE_NOT_WRITTEN);
+        EXPECT_EQ(s.GetCurPage(), 0);
+        EXPECT_TRUE(s.GetPage()->IsModified());
+        EXPECT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_PAGE_NOT_WRITTEN) << "never reported as saved";
+        EXPECT_EQ(s.GetLastWriteError(), ENOSPC);
+        EXPECT_TRUE(s.IsModified());
+        EXPECT_EQ(ReadFileBytes(s.GetWorkPath()), work);
+        EXPECT_TRUE(ReadFileBytes(doc) == original);
+
+        folder.Free();
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
+        EXPECT_FALSE(s.IsModified());
+        ExpectDocument(doc, {turned.get(), pages[1].get(), pages[2].get()});
+    }
+}
+
+// A Save that cannot write the document file changes nothing: the document
+// file, the working file (still in the old order) and the unsaved state stay,
+// and no temporary file is left; the next Save writes everything in order.
+TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) {
+    for (const bool tmpfs : FullKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        TestDir docsParent, temp;
+        FullableFolder docs(docsParent.path(), tmpfs);
+        ASSERT_TRUE(docs.Usable());
+        const std::string doc = docs.path() + "/three.tif";
+        auto pages = WriteLargePages(doc);
+        TestHost host(temp.path());
+        CPageStore s(host);
+        OpenWithCopyIn(s, doc, temp.path());
+        auto turned = TurnCurrent(s, 78);
+        const std::string original = ReadFileBytes(doc);
+
+        docs.Fill();
+        EXPECT_EQ(s.SaveToOriginal(true, true, {2, 0, 1}), PAGE_STORE_NOT_SAVED);
+        EXPECT_EQ(s.GetLastWriteError(), ENOSPC);
+        EXPECT_TRUE(s.IsModified());
+        EXPECT_TRUE(ReadFileBytes(doc) == original);
+        EXPECT_EQ(temp.List().size(), 1u) << "only the working file";
+        ExpectDocument(s.GetWorkPath(), {turned.get(), pages[1].get(), pages[2].get()});
+
+        docs.Free();
+        ASSERT_EQ(s.SaveToOriginal(true, true, {2, 0, 1}), PAGE_STORE_OK);
+        EXPECT_FALSE(s.IsModified());
+        ExpectDocument(doc, {pages[2].get(), turned.get(), pages[1].get()});
+        ExpectDocument(s.GetWorkPath(), {pages[2].get(), turned.get(), pages[1].get()});
+    }
+}
+
+// Page-set changes and the copy for Save As wait for a current page that
+// cannot be written back: nothing is deleted, reordered or copied without it.
+TEST(DiskFaults, DeleteReorderAndSaveAsWaitForACurrentPageThatCannotBeWrittenBack) {
+    for (const bool tmpfs : FullKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        TestDir docs, temp;
+        FullableFolder folder(temp.path(), tmpfs);
+        ASSERT_TRUE(folder.Usable());
+        const std::string doc = docs.File("three.tif");
+        auto pages = WriteLargePages(doc);
+        TestHost host(folder.path());
+        CPageStore s(host);
+        OpenWithCopyIn(s, doc, folder.path());
+        auto turned = TurnCurrent(s, 79);
+        const std::string workPath = s.GetWorkPath(), work = ReadFileBytes(workPath);
+
+        folder.Fill();
+        EXPECT_EQ(s.DeletePage(2), PAGE_STORE_PAGE_NOT_DELETED);
+        s.CommitCurrentPage(true, true, {2, 1, 0});
+        EXPECT_EQ(s.SaveCopyAs(workPath, 0), PAGE_STORE_FAILED);
+        EXPECT_EQ(s.GetPageCount(), 3);
+        EXPECT_EQ(s.GetWorkPath(), workPath);
+        EXPECT_TRUE(ReadFileBytes(workPath) == work);
+        EXPECT_TRUE(s.GetPage()->IsModified());
+        EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *turned));
+
+        folder.Free();
+        ASSERT_EQ(s.SaveCopyAs(workPath, 0), PAGE_STORE_OK);
+        ExpectDocument(workPath, {turned.get(), pages[1].get(), pages[2].get()});
     }
 }

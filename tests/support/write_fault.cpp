@@ -45,7 +45,8 @@ bool UnderFolder(int fd) {
 bool Fail(int fd) {
     if (!s_armed.load() || !UnderFolder(fd)) return false;
     const long call = ++s_calls;
-    if (call != s_failAt.load()) return false;
+    const long at = s_failAt.load();
+    if (at == 0 || (at > 0 ? call != at : call < -at)) return false;
     s_fired = true;
     errno = s_error.load();
     return true;

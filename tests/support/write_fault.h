@@ -13,7 +13,8 @@ extern "C" {
 #endif
 
 // From now on the n-th such call (from 1) on a file below folder fails with
-// error (every later one succeeds); n 0 only counts.
+// error (every later one succeeds); n 0 only counts; a negative n fails the
+// -n-th call and every later one, as a full disk does.
 void WriteFaultArm(const char* folder, long n, int error);
 // Counting and failing stop.
 void WriteFaultDisarm(void);
