@@ -13,8 +13,9 @@ extern "C" {
 #endif
 
 // From now on the n-th such call (from 1) on a file below folder fails with
-// error (every later one succeeds); n 0 only counts; a negative n fails the
-// -n-th call and every later one, as a full disk does.
+// error (every later one succeeds); n 0 only counts; a negative n makes the
+// disk full from the -n-th call on: every later call that would take its file
+// past its present end fails (overwriting what is there still works).
 void WriteFaultArm(const char* folder, long n, int error);
 // Counting and failing stop.
 void WriteFaultDisarm(void);
