@@ -78,6 +78,10 @@ int DecodeContiguous(TIFF* tif, const PageLayout& l, Raster& r) {
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
             if (tw == 0 || th == 0 || tw % 8 != 0) return MF_PDF_SOURCE_CORRUPT;
+            // A damaged file may name tiles far larger than the page: no buffer beyond the page's own limit.
+            if (tw > MAX_SIDE_PIXELS || th > MAX_SIDE_PIXELS ||
+                uint64_t(tw) * l.samplesPerPixel * l.bitsPerSample / 8 * th > MAX_RASTER_BYTES)
+                return MF_PDF_NO_MEMORY;
             const size_t tileRow = size_t(tw) * l.samplesPerPixel * l.bitsPerSample / 8;
             std::vector<uint8_t> tile(tileRow * th);
             for (uint32_t ty = 0; ty < l.height; ty += th)
