@@ -48,6 +48,9 @@ void KitTiffJournal::Commit() {
 bool KitTiffJournal::Restore() {
     if (m_bDone || !m_bOpen) return !m_bOpen;
     m_bDone = true;
+    struct stat st;
+    // Nothing was written: the file stays untouched (its times too).
+    if (m_saved.empty() && fstat(m_fd, &st) == 0 && uint64_t(st.st_size) == m_nLength) return true;
     KitTiffChainsChanged();
     const int saved = errno;
     // The cut first: it gives back the space the old bytes may need.

@@ -4,10 +4,9 @@
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "page_store.h"
-#include "small_tmpfs.h"
+#include "fullable_folder.h"
 #include "temp_name.h"
 #include "test_support.h"
-#include "write_fault.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -632,42 +631,22 @@ TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithD
 
 namespace {
 
-// A folder whose file system is full on demand: a small tmpfs where the test
-// may mount one (root), else an ordinary folder with the write-failure shim
-// failing every write below it.
-class FullableFolder {
-public:
-    FullableFolder(const std::string& parent, bool tmpfs) {
-        if (tmpfs) m_fs = std::make_unique<SmallTmpfs>(parent, 4 << 20);
-        m_path = m_fs ? m_fs->path() : parent;
-    }
-    ~FullableFolder() { WriteFaultDisarm(); }
-    bool Usable() const { return !m_fs || m_fs->Mounted(); }
-    const std::string& path() const { return m_path; }
-    void Fill() {
-        if (m_fs) ASSERT_TRUE(m_fs->FillLeaving(0));
-        else WriteFaultArm(m_path.c_str(), -1, ENOSPC);
-    }
-    void Free() {
-        if (m_fs) m_fs->Free();
-        else WriteFaultDisarm();
-    }
 
-private:
-    std::unique_ptr<SmallTmpfs> m_fs;
-    std::string m_path;
-};
-
-// Both kinds of full folder, the tmpfs only where it can be mounted.
-std::vector<bool> FullKinds() { return RunsAsRoot() ? std::vector<bool>{true, false} : std::vector<bool>{false}; }
-
-// The working file of doc in folder, as the background copy makes it.
-void OpenWithCopyIn(CPageStore& s, const std::string& doc, const std::string& folder) {
+// Three 8-bit pages large enough that writing one back always needs fresh
+// blocks of the disk (a small one may fit the slack of the file's last block).
+// Opened in s with its working file in folder, as the background copy makes it.
+std::vector<KitBitmapPtr> OpenLargePages(CPageStore& s, const std::string& doc, const std::string& folder) {
+    std::vector<KitBitmapPtr> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
+        EXPECT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
     s.SetOriginalPath(doc);
-    ASSERT_EQ(s.LoadDocument(), PAGE_STORE_OK);
+    EXPECT_EQ(s.LoadDocument(), PAGE_STORE_OK);
     const std::string copy = MakeTempName(folder, 4321);
     WriteFileBytes(copy, ReadFileBytes(doc));
     s.SetWorkPath(copy);
+    return pages;
 }
 
 // The current page replaced by one of another shape (as a quarter turn gives),
@@ -678,17 +657,6 @@ KitBitmapPtr TurnCurrent(CPageStore& s, uint32_t seed) {
     s.GetPage()->Attach(std::make_unique<KitBitmap>(CopyOf(*turned)));
     s.GetPage()->SetModified(true);
     return turned;
-}
-
-// Three 8-bit pages large enough that writing one back always needs fresh
-// blocks of the disk (a small one may fit the slack of the file's last block).
-std::vector<KitBitmapPtr> WriteLargePages(const std::string& path) {
-    std::vector<KitBitmapPtr> pages;
-    for (int i = 0; i < 3; ++i) {
-        pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
-        EXPECT_EQ(KitSavePage(path, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
-    }
-    return pages;
 }
 
 void ExpectDocument(const std::string& path, const std::vector<const KitBitmap*>& pages) {
@@ -706,16 +674,15 @@ void ExpectDocument(const std::string& path, const std::vector<const KitBitmap*>
 // page change was refused (232), and once space was freed the page change and
 // Save reported success but wrote two pages: page 1 and its turn were gone.
 TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) {
-    for (const bool tmpfs : FullKinds()) {
+    for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
         TestDir docs, temp;
         FullableFolder folder(temp.path(), tmpfs);
         ASSERT_TRUE(folder.Usable());
         const std::string doc = docs.File("three.tif");
-        auto pages = WriteLargePages(doc);
         TestHost host(folder.path());
         CPageStore s(host);
-        OpenWithCopyIn(s, doc, folder.path());
+        auto pages = OpenLargePages(s, doc, folder.path());
         const std::string original = ReadFileBytes(doc), work = ReadFileBytes(s.GetWorkPath());
         auto turned = TurnCurrent(s, 77);
 
@@ -741,16 +708,15 @@ TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) 
 // file, the working file (still in the old order) and the unsaved state stay,
 // and no temporary file is left; the next Save writes everything in order.
 TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) {
-    for (const bool tmpfs : FullKinds()) {
+    for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
         TestDir docsParent, temp;
         FullableFolder docs(docsParent.path(), tmpfs);
         ASSERT_TRUE(docs.Usable());
         const std::string doc = docs.path() + "/three.tif";
-        auto pages = WriteLargePages(doc);
         TestHost host(temp.path());
         CPageStore s(host);
-        OpenWithCopyIn(s, doc, temp.path());
+        auto pages = OpenLargePages(s, doc, temp.path());
         auto turned = TurnCurrent(s, 78);
         const std::string original = ReadFileBytes(doc);
 
@@ -773,16 +739,15 @@ TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) 
 // Page-set changes and the copy for Save As wait for a current page that
 // cannot be written back: nothing is deleted, reordered or copied without it.
 TEST(DiskFaults, DeleteReorderAndSaveAsWaitForACurrentPageThatCannotBeWrittenBack) {
-    for (const bool tmpfs : FullKinds()) {
+    for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
         TestDir docs, temp;
         FullableFolder folder(temp.path(), tmpfs);
         ASSERT_TRUE(folder.Usable());
         const std::string doc = docs.File("three.tif");
-        auto pages = WriteLargePages(doc);
         TestHost host(folder.path());
         CPageStore s(host);
-        OpenWithCopyIn(s, doc, folder.path());
+        auto pages = OpenLargePages(s, doc, folder.path());
         auto turned = TurnCurrent(s, 79);
         const std::string workPath = s.GetWorkPath(), work = ReadFileBytes(workPath);
 

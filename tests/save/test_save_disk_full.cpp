@@ -13,46 +13,17 @@
 #include "message_ids.h"
 #include "orvel_app.h"
 #include "page_store.h"
+#include "fullable_folder.h"
 #include "save_test_support.h"
-#include "small_tmpfs.h"
-#include "write_fault.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
-#include <memory>
 
 namespace {
 
 constexpr int kWidth = 160, kHeight = 220;  // pixels
-
-// A folder whose disk is full on demand: a small tmpfs (root), else an
-// ordinary folder below which the shim refuses every write that needs space.
-class FullableFolder {
-public:
-    FullableFolder(const std::string& parent, bool tmpfs) {
-        if (tmpfs) m_fs = std::make_unique<SmallTmpfs>(parent, 8 << 20);
-        m_path = m_fs ? m_fs->path() : parent;
-    }
-    ~FullableFolder() { WriteFaultDisarm(); }
-    bool Usable() const { return !m_fs || m_fs->Mounted(); }
-    const std::string& path() const { return m_path; }
-    void Fill() {
-        if (m_fs) ASSERT_TRUE(m_fs->FillLeaving(0));
-        else WriteFaultArm(m_path.c_str(), -1, ENOSPC);
-    }
-    void Free() {
-        if (m_fs) m_fs->Free();
-        else WriteFaultDisarm();
-    }
-
-private:
-    std::unique_ptr<SmallTmpfs> m_fs;
-    std::string m_path;
-};
-
-std::vector<bool> FullKinds() { return RunsAsRoot() ? std::vector<bool>{true, false} : std::vector<bool>{false}; }
 
 // The parameter: the full folder is a tmpfs (else the shim's). One editor per
 // process, so each kind is a test of its own.
@@ -237,7 +208,7 @@ TEST_P(DiskFullFixture, AFullTemporaryFolderAtStartIsSaidAsSuch) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, DiskFullFixture, ::testing::ValuesIn(FullKinds()),
+INSTANTIATE_TEST_SUITE_P(Kinds, DiskFullFixture, ::testing::ValuesIn(FullFolderKinds()),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Tmpfs" : "Shim"; });
 
 }  // namespace
