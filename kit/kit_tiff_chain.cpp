@@ -92,7 +92,7 @@ bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint6
         const uint64_t bytes = en.count * ts;
         en.data.resize(size_t(bytes));
         if (bytes <= inlineSize) {
-            std::memcpy(en.data.data(), value, size_t(bytes));
+            if (bytes > 0) std::memcpy(en.data.data(), value, size_t(bytes));
         } else {
             const uint64_t at = bigTiff ? bo.U64(value) : bo.U32(value);
             if (at + bytes > fileSize || !KitPreadAll(fd, en.data.data(), size_t(bytes), at)) return false;
@@ -223,7 +223,7 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
             // that does not read is left out: the page itself stays whole.
             std::vector<Entry> probe;
             if (o == srcOffset || std::find(c.copying.begin(), c.copying.end(), o) != c.copying.end() ||
-                !ReadIfd(c.src, c.bo, c.srcBig, c.srcSize, o, probe, nullptr))
+                !ReadIfd(c.src, c.bo, c.srcBig, c.srcSize, o, probe, nullptr) || probe.empty())
                 continue;
             uint64_t d = 0, np = 0;
             c.copying.push_back(srcOffset);
@@ -283,6 +283,10 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
         outEntries.push_back(std::move(o));
     }
 
+    // A directory without one entry that can be carried over would read as
+    // the end of the chain and take the pages after it along.
+    if (outEntries.empty()) return false;
+
     // Out-of-line data, then the table.
     std::vector<uint64_t> dataPos(outEntries.size(), 0);
     for (size_t i = 0; i < outEntries.size(); ++i) {
@@ -308,7 +312,9 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
             c.bo.Put32(p + 4, uint32_t(o.count));
             value = p + 8;
         }
-        if (o.data.size() <= inlineSize) std::memcpy(value, o.data.data(), o.data.size());
+        if (o.data.size() <= inlineSize) {
+            if (!o.data.empty()) std::memcpy(value, o.data.data(), o.data.size());
+        }
         else if (c.dstBig) c.bo.Put64(value, dataPos[i]);
         else {
             if (dataPos[i] > kClassicLimit) return false;

@@ -294,4 +294,22 @@ TEST_F(WriteFaults, LoopingOrDanglingSubDirectoriesAreLeftOutOfACompactCopy) {
     }
 }
 
+// A page none of whose entries can be carried over (all of an unknown type)
+// would be written as an empty directory, which reads as the end of the
+// chain: the copy fails rather than quietly dropping the pages after it.
+TEST_F(WriteFaults, ACopyThatCannotCarryAPageFailsInsteadOfCuttingTheChain) {
+    const std::string work = FreshCopy(m_dir.path());
+    std::string bytes = ReadFileBytes(work);
+    const KitTiffChain chain = ChainOf(work);
+    const size_t at = size_t(chain.ifdOffsets[1]);
+    const size_t count = size_t(uint8_t(bytes[at]) | uint8_t(bytes[at + 1]) << 8);
+    for (size_t e = 0; e < count; ++e) bytes[at + 2 + 12 * e + 2] = char(99);  // the type field
+    WriteFileBytes(work, bytes);
+    const std::string copy = m_dir.File("copy.tif");
+    const int fd = open(copy.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0);
+    EXPECT_NE(KitCopyTiffPages(work, {0, 1, 2}, fd), KIT_SUCCESS);
+    close(fd);
+}
+
 }  // namespace
