@@ -632,22 +632,35 @@ TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithD
 namespace {
 
 
-// Three 8-bit pages large enough that writing one back always needs fresh
-// blocks of the disk (a small one may fit the slack of the file's last block).
-// Opened in s with its working file in folder, as the background copy makes it.
-std::vector<KitBitmapPtr> OpenLargePages(CPageStore& s, const std::string& doc, const std::string& folder) {
-    std::vector<KitBitmapPtr> pages;
-    for (int i = 0; i < 3; ++i) {
-        pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
-        EXPECT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+// A store holding three 8-bit pages, large enough that writing one back
+// always needs fresh blocks of the disk (a small one may fit the slack of the
+// file's last block), with its working file in the temporary folder as the
+// background copy makes it. Either the document folder or the temporary
+// folder is on a disk that fills on demand.
+struct FaultStore {
+    FaultStore(bool tmpfs, bool fullDocuments)
+        : full(fullDocuments ? docs.path() : temp.path(), tmpfs),
+          host(fullDocuments ? temp.path() : full.path()),
+          doc((fullDocuments ? full.path() : docs.path()) + "/three.tif") {
+        EXPECT_TRUE(full.Usable());
+        for (int i = 0; i < 3; ++i) {
+            pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
+            EXPECT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+        }
+        store.SetOriginalPath(doc);
+        EXPECT_EQ(store.LoadDocument(), PAGE_STORE_OK);
+        const std::string copy = MakeTempName(host.GetTempPath(), host.GetProcessId());
+        WriteFileBytes(copy, ReadFileBytes(doc));
+        store.SetWorkPath(copy);
     }
-    s.SetOriginalPath(doc);
-    EXPECT_EQ(s.LoadDocument(), PAGE_STORE_OK);
-    const std::string copy = MakeTempName(folder, 4321);
-    WriteFileBytes(copy, ReadFileBytes(doc));
-    s.SetWorkPath(copy);
-    return pages;
-}
+
+    TestDir docs, temp;
+    FullableFolder full;
+    TestHost host;
+    CPageStore store{host};
+    std::string doc;
+    std::vector<KitBitmapPtr> pages;
+};
 
 // The current page replaced by one of another shape (as a quarter turn gives),
 // which is written back by appending it and relinking the chain.
@@ -676,13 +689,11 @@ void ExpectDocument(const std::string& path, const std::vector<const KitBitmap*>
 TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) {
     for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
-        TestDir docs, temp;
-        FullableFolder folder(temp.path(), tmpfs);
-        ASSERT_TRUE(folder.Usable());
-        const std::string doc = docs.File("three.tif");
-        TestHost host(folder.path());
-        CPageStore s(host);
-        auto pages = OpenLargePages(s, doc, folder.path());
+        FaultStore f(tmpfs, false);
+        CPageStore& s = f.store;
+        FullableFolder& folder = f.full;
+        const std::string& doc = f.doc;
+        const auto& pages = f.pages;
         const std::string original = ReadFileBytes(doc), work = ReadFileBytes(s.GetWorkPath());
         auto turned = TurnCurrent(s, 77);
 
@@ -693,7 +704,7 @@ TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) 
         EXPECT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_PAGE_NOT_WRITTEN) << "never reported as saved";
         EXPECT_EQ(s.GetLastWriteError(), ENOSPC);
         EXPECT_TRUE(s.IsModified());
-        EXPECT_EQ(ReadFileBytes(s.GetWorkPath()), work);
+        EXPECT_TRUE(ReadFileBytes(s.GetWorkPath()) == work);
         EXPECT_TRUE(ReadFileBytes(doc) == original);
 
         folder.Free();
@@ -710,13 +721,12 @@ TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) 
 TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) {
     for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
-        TestDir docsParent, temp;
-        FullableFolder docs(docsParent.path(), tmpfs);
-        ASSERT_TRUE(docs.Usable());
-        const std::string doc = docs.path() + "/three.tif";
-        TestHost host(temp.path());
-        CPageStore s(host);
-        auto pages = OpenLargePages(s, doc, temp.path());
+        FaultStore f(tmpfs, true);
+        CPageStore& s = f.store;
+        FullableFolder& docs = f.full;
+        const std::string& doc = f.doc;
+        const auto& pages = f.pages;
+        const TestDir& temp = f.temp;
         auto turned = TurnCurrent(s, 78);
         const std::string original = ReadFileBytes(doc);
 
@@ -741,13 +751,10 @@ TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) 
 TEST(DiskFaults, DeleteReorderAndSaveAsWaitForACurrentPageThatCannotBeWrittenBack) {
     for (const bool tmpfs : FullFolderKinds()) {
         SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
-        TestDir docs, temp;
-        FullableFolder folder(temp.path(), tmpfs);
-        ASSERT_TRUE(folder.Usable());
-        const std::string doc = docs.File("three.tif");
-        TestHost host(folder.path());
-        CPageStore s(host);
-        auto pages = OpenLargePages(s, doc, folder.path());
+        FaultStore f(tmpfs, false);
+        CPageStore& s = f.store;
+        FullableFolder& folder = f.full;
+        const auto& pages = f.pages;
         auto turned = TurnCurrent(s, 79);
         const std::string workPath = s.GetWorkPath(), work = ReadFileBytes(workPath);
 
