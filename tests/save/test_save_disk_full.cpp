@@ -9,6 +9,7 @@
 #include "edit_history.h"
 #include "editor_session.h"
 #include "image_view.h"
+#include "main_frame.h"
 #include "message_box.h"
 #include "message_ids.h"
 #include "orvel_app.h"
@@ -103,6 +104,39 @@ TEST_P(DiskFullFixture, ASaveThatCannotWriteTheDocumentKeepsTheSessionAndWorksOn
         EXPECT_TRUE(SamePixels(saved[2], *pages[2]));
         s.Close();
     }
+}
+
+// Closing with the answer Yes to "save the changes?" runs Save; when it
+// fails the editor stays open rather than close and throw the changes away.
+TEST_P(DiskFullFixture, ClosingWhenTheSaveFailsKeepsTheEditorOpen) {
+    const bool tmpfs = GetParam();
+    EditorSession s;
+    FullableFolder docs(s.Docs(), tmpfs);
+    ASSERT_TRUE(docs.Usable());
+    const std::string doc = docs.path() + "/doc.tif";
+    Open(s, doc);
+    TurnCurrentPage(s);
+    const std::string original = ReadFileBytes(doc);
+
+    docs.Fill();
+    {
+        MessageScript script;
+        script.QueueAnswer(IDYES);
+        s.Close();
+        ASSERT_EQ(script.Shown().size(), 2u);
+        EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_CHANGES);
+        EXPECT_EQ(script.Shown()[1].textId, MSG_SAVE_FAILED);
+    }
+    ASSERT_TRUE(s.Frame() && s.Frame()->IsShown());
+    ExpectSessionKept(s);
+    EXPECT_TRUE(ReadFileBytes(doc) == original);
+
+    docs.Free();
+    MessageScript script;
+    script.QueueAnswer(IDYES);
+    ASSERT_TRUE(s.Close());
+    EXPECT_EQ(ReadAllPages(doc).size(), 3u);
+    EXPECT_FALSE(ReadFileBytes(doc) == original);
 }
 
 TEST_P(DiskFullFixture, ASaveAsThatCannotRewriteTheWorkingFileHandsNothingOver) {
