@@ -3,8 +3,8 @@
 // saving to the original (renaming rules, atomic replacement), Save As copies.
 #include "kit_file.h"
 #include "kit_formats.h"
-#include "page_store.h"
 #include "fullable_folder.h"
+#include "page_store.h"
 #include "temp_name.h"
 #include "test_support.h"
 
@@ -15,6 +15,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -773,3 +774,64 @@ TEST(DiskFaults, DeleteReorderAndSaveAsWaitForACurrentPageThatCannotBeWrittenBac
         ExpectDocument(workPath, {turned.get(), pages[1].get(), pages[2].get()});
     }
 }
+
+// The field report: a document whose last page points back at its first
+// opened and showed its pages, then hung the editor at the first write-back
+// (libtiff's walk to the last page never ends). It opens with its pages up to
+// the loop, every write-back completes and Save writes the pages without it.
+TEST(HostileChains, ALoopingDocumentOpensWritesBackAndSavesWithoutTheLoop) {
+    TestDir docs, temp;
+    TestHost host(temp.path());
+    const std::string doc = docs.File("loop.tif");
+    std::vector<KitBitmapPtr> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(MakePatternPage(90, 60, 8, 200, uint32_t(i + 1)));
+        ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    // The last directory's next pointer (classic, little-endian) is made to name the first.
+    std::string bytes = ReadFileBytes(doc);
+    auto le32 = [&bytes](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t first = le32(4);
+    uint32_t dir = first, next = 0;
+    for (int i = 0; i < 3; ++i, dir = le32(next)) next = dir + 2 + 12 * (uint8_t(bytes[dir]) | uint8_t(bytes[dir + 1]) << 8);
+    for (int k = 0; k < 4; ++k) bytes[next + size_t(k)] = char(first >> (8 * k));
+    WriteFileBytes(doc, bytes);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);  // a hang fails the test instead of stopping the run
+        CPageStore s(host);
+        s.SetOriginalPath(doc);
+        bool ok = s.LoadDocument() == PAGE_STORE_OK && s.GetPageCount() == 3;
+        const std::string copy = MakeTempName(temp.path(), host.GetProcessId());
+        WriteFileBytes(copy, ReadFileBytes(doc));
+        s.SetWorkPath(copy);
+        // Turned pages are written back by appending them, which walks the chain.
+        for (int page = 0; page < 3 && ok; ++page) {
+            ok = s.SelectPage(page, false) == PAGE_STORE_OK;
+            const KitBitmap* b = s.GetPage()->GetBitmap();
+            s.GetPage()->Attach(MakePatternPage(b->height, b->width, 8, 200, uint32_t(page + 10)));
+            s.GetPage()->SetModified(true);
+        }
+        ok = ok && s.SelectPage(0, false) == PAGE_STORE_OK && s.SaveToOriginal(true, false, {}) == PAGE_STORE_OK;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "hung or failed (status " << status << ")";
+    ASSERT_EQ(Pages(doc), 3);
+    for (int page = 0; page < 3; ++page) {
+        auto saved = LoadPage(doc, page + 1);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(SamePixels(*saved, *MakePatternPage(60, 90, 8, 200, uint32_t(page + 10)))) << page;
+    }
+    // The saved chain ends: its last next pointer is zero.
+    bytes = ReadFileBytes(doc);
+    dir = le32(4);
+    for (int i = 0; i < 3; ++i, dir = le32(next)) next = dir + 2 + 12 * (uint8_t(bytes[dir]) | uint8_t(bytes[dir + 1]) << 8);
+    EXPECT_EQ(dir, 0u);
+}
+

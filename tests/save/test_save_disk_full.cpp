@@ -122,7 +122,8 @@ TEST_P(DiskFullFixture, ClosingWhenTheSaveFailsKeepsTheEditorOpen) {
     {
         MessageScript script;
         script.QueueAnswer(IDYES);
-        s.Close();
+        // The frame's close as the user asks for it; a veto returns at once.
+        s.Frame()->Close(false);
         ASSERT_EQ(script.Shown().size(), 2u);
         EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_CHANGES);
         EXPECT_EQ(script.Shown()[1].textId, MSG_SAVE_FAILED);
