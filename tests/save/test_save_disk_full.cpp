@@ -29,36 +29,52 @@ constexpr int kWidth = 160, kHeight = 220;  // pixels
 // The parameter: the full folder is a tmpfs (else the shim's). One editor per
 // process, so each kind is a test of its own.
 struct DiskFullFixture : ::testing::TestWithParam<bool> {
+    EditorSession s;
+    std::unique_ptr<FullableFolder> full;
     std::vector<KitBitmapPtr> pages;
 
     void TearDown() override { WriteFaultDisarm(); }
 
-    // Opens three pattern pages from doc (in folder) and waits for the working copy.
-    void Open(EditorSession& s, const std::string& doc) {
+    // The temporary folder the editor is told to use, on a disk that fills on demand.
+    FullableFolder& FullTemporaryFolder() {
+        full = std::make_unique<FullableFolder>(s.Temp(), GetParam());
+        EXPECT_TRUE(full->Usable());
+        s.SetTempPathSetting(full->path());
+        return *full;
+    }
+    // The document folder, on a disk that fills on demand.
+    FullableFolder& FullDocumentFolder() {
+        full = std::make_unique<FullableFolder>(s.Docs(), GetParam());
+        EXPECT_TRUE(full->Usable());
+        return *full;
+    }
+
+    // Opens three pattern pages from doc and waits for the working copy.
+    void Open(const std::string& doc) {
         pages = PatternPages({11, 12, 13}, kWidth, kHeight);
         ASSERT_TRUE(WriteDocument(doc, pages));
         ASSERT_TRUE(s.Open(doc));
         ASSERT_TRUE(s.RunUntil([&] { return s.App().IsWorkCopyReady() && s.View(); }));
     }
-    static void Command(EditorSession& s, int id) {
+    void Command(int id) {
         wxCommandEvent event(wxEVT_MENU, id);
         s.View()->ProcessEvent(event);
     }
     // Turns the current page a quarter, as the menu command does: an undo step
     // and a page whose new shape is written back by appending it.
-    static void TurnCurrentPage(EditorSession& s) {
-        Command(s, ID_ROTATE_RIGHT);
+    void TurnCurrentPage() {
+        Command(ID_ROTATE_RIGHT);
         ASSERT_TRUE(s.View()->GetHistory().CanUndo());
         ASSERT_TRUE(s.Store()->IsModified());
     }
     // Nothing of the session is lost and the program is not ending.
-    static void ExpectSessionKept(EditorSession& s) {
+    void ExpectSessionKept() {
         EXPECT_LT(s.App().GetExitCode(), 0);
         ASSERT_TRUE(s.Store());
         EXPECT_TRUE(s.Store()->IsModified());
         EXPECT_TRUE(s.View()->GetHistory().CanUndo());
     }
-    static void Discard(EditorSession& s) {
+    void Discard() {
         if (CPageStore* store = s.Store()) {
             store->SetModified(false);
             if (CPageImage* page = store->GetPage()) page->SetModified(false);
@@ -67,55 +83,47 @@ struct DiskFullFixture : ::testing::TestWithParam<bool> {
 };
 
 TEST_P(DiskFullFixture, ASaveThatCannotWriteTheDocumentKeepsTheSessionAndWorksOnceThereIsSpace) {
+    FullableFolder& docs = FullDocumentFolder();
+    const std::string doc = docs.path() + "/doc.tif";
+    Open(doc);
+    TurnCurrentPage();
+    const KitBitmap turned = CopyOf(*s.Store()->GetPage()->GetBitmap());
+    const std::string original = ReadFileBytes(doc);
+
+    docs.Fill();
     {
-        const bool tmpfs = GetParam();
-        EditorSession s;
-        FullableFolder docs(s.Docs(), tmpfs);
-        ASSERT_TRUE(docs.Usable());
-        const std::string doc = docs.path() + "/doc.tif";
-        Open(s, doc);
-        TurnCurrentPage(s);
-        const KitBitmap turned = CopyOf(*s.Store()->GetPage()->GetBitmap());
-        const std::string original = ReadFileBytes(doc);
-
-        docs.Fill();
-        {
-            MessageScript script;
-            Command(s, ID_FILE_SAVE);
-            ASSERT_EQ(script.Shown().size(), 1u);
-            EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_FAILED);
-            EXPECT_EQ(script.Shown()[0].flags, MB_OK | MB_ICONHAND);
-            EXPECT_NE(script.Shown()[0].text.find(std::strerror(ENOSPC)), std::string::npos) << script.Shown()[0].text;
-        }
-        ExpectSessionKept(s);
-        EXPECT_TRUE(ReadFileBytes(doc) == original);
-
-        docs.Free();
-        {
-            MessageScript script;
-            Command(s, ID_FILE_SAVE);
-            EXPECT_TRUE(script.Shown().empty());
-        }
-        EXPECT_FALSE(s.Store()->IsModified());
-        const std::vector<KitBitmap> saved = ReadAllPages(doc);
-        ASSERT_EQ(saved.size(), 3u);
-        EXPECT_TRUE(SamePixels(saved[0], turned));
-        EXPECT_TRUE(SamePixels(saved[1], *pages[1]));
-        EXPECT_TRUE(SamePixels(saved[2], *pages[2]));
-        s.Close();
+        MessageScript script;
+        Command(ID_FILE_SAVE);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_FAILED);
+        EXPECT_EQ(script.Shown()[0].flags, MB_OK | MB_ICONHAND);
+        EXPECT_NE(script.Shown()[0].text.find(std::strerror(ENOSPC)), std::string::npos) << script.Shown()[0].text;
     }
+    ExpectSessionKept();
+    EXPECT_TRUE(ReadFileBytes(doc) == original);
+
+    docs.Free();
+    {
+        MessageScript script;
+        Command(ID_FILE_SAVE);
+        EXPECT_TRUE(script.Shown().empty());
+    }
+    EXPECT_FALSE(s.Store()->IsModified());
+    const std::vector<KitBitmap> saved = ReadAllPages(doc);
+    ASSERT_EQ(saved.size(), 3u);
+    EXPECT_TRUE(SamePixels(saved[0], turned));
+    EXPECT_TRUE(SamePixels(saved[1], *pages[1]));
+    EXPECT_TRUE(SamePixels(saved[2], *pages[2]));
+    s.Close();
 }
 
 // Closing with the answer Yes to "save the changes?" runs Save; when it
 // fails the editor stays open rather than close and throw the changes away.
 TEST_P(DiskFullFixture, ClosingWhenTheSaveFailsKeepsTheEditorOpen) {
-    const bool tmpfs = GetParam();
-    EditorSession s;
-    FullableFolder docs(s.Docs(), tmpfs);
-    ASSERT_TRUE(docs.Usable());
+    FullableFolder& docs = FullDocumentFolder();
     const std::string doc = docs.path() + "/doc.tif";
-    Open(s, doc);
-    TurnCurrentPage(s);
+    Open(doc);
+    TurnCurrentPage();
     const std::string original = ReadFileBytes(doc);
 
     docs.Fill();
@@ -129,7 +137,7 @@ TEST_P(DiskFullFixture, ClosingWhenTheSaveFailsKeepsTheEditorOpen) {
         EXPECT_EQ(script.Shown()[1].textId, MSG_SAVE_FAILED);
     }
     ASSERT_TRUE(s.Frame() && s.Frame()->IsShown());
-    ExpectSessionKept(s);
+    ExpectSessionKept();
     EXPECT_TRUE(ReadFileBytes(doc) == original);
 
     docs.Free();
@@ -141,106 +149,88 @@ TEST_P(DiskFullFixture, ClosingWhenTheSaveFailsKeepsTheEditorOpen) {
 }
 
 TEST_P(DiskFullFixture, ASaveAsThatCannotRewriteTheWorkingFileHandsNothingOver) {
+    TestDir suiteDir;
+    FullableFolder& temp = FullTemporaryFolder();
+    SuiteProcess suite(suiteDir);
+    ASSERT_TRUE(suite.WaitUntilListening());
+    Open(s.Doc("doc.tif"));
+    TurnCurrentPage();
+    const std::string work = s.Store()->GetWorkPath();
+
+    temp.Fill();
     {
-        const bool tmpfs = GetParam();
-        EditorSession s;
-        TestDir suiteDir;
-        FullableFolder temp(s.Temp(), tmpfs);
-        ASSERT_TRUE(temp.Usable());
-        s.SetTempPathSetting(temp.path());
-        SuiteProcess suite(suiteDir);
-        ASSERT_TRUE(suite.WaitUntilListening());
-        Open(s, s.Doc("doc.tif"));
-        TurnCurrentPage(s);
-        const std::string work = s.Store()->GetWorkPath();
-
-        temp.Fill();
-        {
-            MessageScript script;
-            Command(s, ID_FILE_SAVE_AS);
-            ASSERT_EQ(script.Shown().size(), 1u);
-            EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_AS_FAILED);
-        }
-        EXPECT_EQ(suite.Log(), "") << "nothing is handed over";
-        ExpectSessionKept(s);
-        EXPECT_EQ(s.Store()->GetWorkPath(), work);
-
-        temp.Free();
-        {
-            MessageScript script;
-            Command(s, ID_FILE_SAVE_AS);
-            EXPECT_TRUE(script.Shown().empty());
-        }
-        ASSERT_TRUE(s.RunUntil([&] { return !suite.Log().empty(); }, 5000));
-        EXPECT_EQ(suite.Log(), "dwData=2\tcbData=520\ttext=" + s.Store()->GetWorkPath() + "?doc\tpadding=zero\n");
-        EXPECT_EQ(ReadAllPages(s.Store()->GetWorkPath()).size(), 3u);
-        Discard(s);
-        s.Close();
+        MessageScript script;
+        Command(ID_FILE_SAVE_AS);
+        ASSERT_EQ(script.Shown().size(), 1u);
+        EXPECT_EQ(script.Shown()[0].textId, MSG_SAVE_AS_FAILED);
     }
+    EXPECT_EQ(suite.Log(), "") << "nothing is handed over";
+    ExpectSessionKept();
+    EXPECT_EQ(s.Store()->GetWorkPath(), work);
+
+    temp.Free();
+    {
+        MessageScript script;
+        Command(ID_FILE_SAVE_AS);
+        EXPECT_TRUE(script.Shown().empty());
+    }
+    ASSERT_TRUE(s.RunUntil([&] { return !suite.Log().empty(); }, 5000));
+    EXPECT_EQ(suite.Log(), "dwData=2\tcbData=520\ttext=" + s.Store()->GetWorkPath() + "?doc\tpadding=zero\n");
+    EXPECT_EQ(ReadAllPages(s.Store()->GetWorkPath()).size(), 3u);
+    Discard();
+    s.Close();
 }
 
 TEST_P(DiskFullFixture, ACommandWhoseUndoCopyCannotBeMadeIsNotCarriedOut) {
+    FullableFolder& temp = FullTemporaryFolder();
+    Open(s.Doc("doc.tif"));
+    const std::string work = ReadFileBytes(s.Store()->GetWorkPath());
+
+    temp.Fill();
     {
-        const bool tmpfs = GetParam();
-        EditorSession s;
-        FullableFolder temp(s.Temp(), tmpfs);
-        ASSERT_TRUE(temp.Usable());
-        s.SetTempPathSetting(temp.path());
-        Open(s, s.Doc("doc.tif"));
-        const std::string work = ReadFileBytes(s.Store()->GetWorkPath());
-
-        temp.Fill();
-        {
-            MessageScript script;
-            script.QueueAnswer(IDYES);  // the question of Delete
-            Command(s, ID_EDIT_DELETE_ITEM);
-            ASSERT_EQ(script.Shown().size(), 2u);
-            EXPECT_EQ(script.Shown()[1].textId, MSG_UNDO_COPY_FAILED);
-            EXPECT_NE(script.Shown()[1].text.find(temp.path()), std::string::npos) << script.Shown()[1].text;
-        }
-        EXPECT_LT(s.App().GetExitCode(), 0);
-        EXPECT_EQ(s.Store()->GetPageCount(), 3);
-        EXPECT_FALSE(s.View()->GetHistory().CanUndo());
-        EXPECT_TRUE(ReadFileBytes(s.Store()->GetWorkPath()) == work);
-
-        temp.Free();
-        {
-            MessageScript script;
-            script.QueueAnswer(IDYES);
-            Command(s, ID_EDIT_DELETE_ITEM);
-            EXPECT_EQ(script.Shown().size(), 1u);
-        }
-        EXPECT_EQ(s.Store()->GetPageCount(), 2);
-        EXPECT_TRUE(s.View()->GetHistory().CanUndo());
-        Discard(s);
-        s.Close();
+        MessageScript script;
+        script.QueueAnswer(IDYES);  // the question of Delete
+        Command(ID_EDIT_DELETE_ITEM);
+        ASSERT_EQ(script.Shown().size(), 2u);
+        EXPECT_EQ(script.Shown()[1].textId, MSG_UNDO_COPY_FAILED);
+        EXPECT_NE(script.Shown()[1].text.find(temp.path()), std::string::npos) << script.Shown()[1].text;
     }
+    EXPECT_LT(s.App().GetExitCode(), 0);
+    EXPECT_EQ(s.Store()->GetPageCount(), 3);
+    EXPECT_FALSE(s.View()->GetHistory().CanUndo());
+    EXPECT_TRUE(ReadFileBytes(s.Store()->GetWorkPath()) == work);
+
+    temp.Free();
+    {
+        MessageScript script;
+        script.QueueAnswer(IDYES);
+        Command(ID_EDIT_DELETE_ITEM);
+        EXPECT_EQ(script.Shown().size(), 1u);
+    }
+    EXPECT_EQ(s.Store()->GetPageCount(), 2);
+    EXPECT_TRUE(s.View()->GetHistory().CanUndo());
+    Discard();
+    s.Close();
 }
 
 // Exit 18 stays for a working copy that cannot be made, but a full temporary
 // folder is said as such: the document is not damaged.
 TEST_P(DiskFullFixture, AFullTemporaryFolderAtStartIsSaidAsSuch) {
-    {
-        const bool tmpfs = GetParam();
-        EditorSession s;
-        FullableFolder temp(s.Temp(), tmpfs);
-        ASSERT_TRUE(temp.Usable());
-        s.SetTempPathSetting(temp.path());
-        // A fax document: compressed pages are read as they are, never decoded into a copy.
-        const std::string doc = s.Doc("fax.tif");
-        std::vector<KitBitmapPtr> fax;
-        fax.push_back(MakePatternPage(kWidth, kHeight, 1, 200, 5));
-        ASSERT_TRUE(WriteDocument(doc, fax, KIT_FMT_TIFF_CCITT_G4));
-        temp.Fill();
-        MessageScript script;
-        ASSERT_TRUE(s.Open(doc));
-        ASSERT_TRUE(s.RunUntil([&] { return s.App().GetExitCode() >= 0; }));
-        EXPECT_EQ(s.App().GetExitCode(), EXIT_CODE_NO_WORK_COPY);
-        ASSERT_EQ(script.Shown().size(), 1u);
-        EXPECT_EQ(script.Shown()[0].textId, MSG_TEMP_FOLDER_FULL);
-        EXPECT_NE(script.Shown()[0].text.find(temp.path()), std::string::npos) << script.Shown()[0].text;
-        temp.Free();
-    }
+    FullableFolder& temp = FullTemporaryFolder();
+    // A fax document: compressed pages are read as they are, never decoded into a copy.
+    const std::string doc = s.Doc("fax.tif");
+    std::vector<KitBitmapPtr> fax;
+    fax.push_back(MakePatternPage(kWidth, kHeight, 1, 200, 5));
+    ASSERT_TRUE(WriteDocument(doc, fax, KIT_FMT_TIFF_CCITT_G4));
+    temp.Fill();
+    MessageScript script;
+    ASSERT_TRUE(s.Open(doc));
+    ASSERT_TRUE(s.RunUntil([&] { return s.App().GetExitCode() >= 0; }));
+    EXPECT_EQ(s.App().GetExitCode(), EXIT_CODE_NO_WORK_COPY);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, MSG_TEMP_FOLDER_FULL);
+    EXPECT_NE(script.Shown()[0].text.find(temp.path()), std::string::npos) << script.Shown()[0].text;
+    temp.Free();
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, DiskFullFixture, ::testing::ValuesIn(FullFolderKinds()),
