@@ -403,7 +403,11 @@ void CORVELImageEditorApp::OnIdle(wxIdleEvent& event) {
         wxLogError("the working copy %s of %s could not be made (%s); ending with code %d",
                    DisplayString(m_strWorkCopyPath), DisplayString(m_strFilePath),
                    DisplayString(std::strerror(m_nCopyErrno.load())), EXIT_CODE_NO_WORK_COPY);
-        ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
+        // A full temporary folder is said as such: the document itself is fine.
+        if (m_nCopyErrno == ENOSPC || m_nCopyErrno == EDQUOT)
+            ShowMessageWith(MSG_TEMP_FOLDER_FULL, 0, MB_OK | MB_ICONHAND, {m_strTempPath});
+        else
+            ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
         QuitWithCode(EXIT_CODE_NO_WORK_COPY);
         return;
     }

@@ -138,6 +138,10 @@ bool CPrinterSelection::SetCopies(int copies) {
     if (!HasDeviceMode() || copies < 1 || copies > std::numeric_limits<int16_t>::max()) return false;
     WriteLe16(&m_devMode[kDmCopies], uint16_t(copies));
     WriteLe32(&m_devMode[kDmFields], ReadLe32(&m_devMode[kDmFields]) | DM_COPIES);
+    // A device mode that declares a public part too short for dmCopies would
+    // hide the count just written: the part now reaches it.
+    if (ReadLe16(&m_devMode[kDmSize]) > kDmFields && ReadLe16(&m_devMode[kDmSize]) < kDmCopies + 2)
+        WriteLe16(&m_devMode[kDmSize], uint16_t(kDmCopies + 2));
     return true;
 }
 

@@ -95,6 +95,8 @@ bool ParseQuoted(const std::string& line, size_t& pos, std::string& out) {
             ++pos;
             return true;
         }
+        // A text holds no NUL: it could not be written back as the text it reads as.
+        if (c == '\0') return false;
         if (c == '\\') {
             if (++pos >= line.size() || (line[pos] != '\\' && line[pos] != '"')) return false;
         }

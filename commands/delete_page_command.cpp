@@ -39,7 +39,7 @@ bool CDeletePageCommand::DeleteCurrentPage() {
     history.RemoveStepsOfKind(STEP_PASTE_ADDED);
     history.DiscardRedo();
     if (!history.RecordStep(nullptr, current, STEP_PAGES, store, order.GetOrder())) {
-        // The copy failure has already been reported and ends the program.
+        // The copy failure has been reported; nothing changed.
         m_host.SetPageOperation(false);
         return false;
     }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -99,7 +100,9 @@ bool CEditHistory::RecordStep(const CPageImage* image, int page, int kind, const
         if (!step->store->CopyFrom(*store)) return false;
         std::string copy;
         if (!CopyToPrivateFile(store->GetWorkPath(), m_files, copy)) {
-            m_files.OnFatalCopyFailure();
+            // Without its undo copy the command does not run; nothing is lost.
+            ShowMessageWith(MSG_UNDO_COPY_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND,
+                            {m_files.GetTempPath(), std::strerror(errno)});
             return false;
         }
         step->store->SetWorkPath(copy);

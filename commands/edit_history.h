@@ -108,8 +108,8 @@ public:
 
 class CEditHistory {
 public:
-    // files: the temporary folder, the process id and the fatal-copy exit
-    // (message 192, exit code 18). view: the view's side. The destructor uses neither.
+    // files: the temporary folder and the process id. view: the view's side.
+    // The destructor uses neither.
     CEditHistory(IPageStoreHost& files, IHistoryHost& view);
     ~CEditHistory();  // every step and every private copy it owns goes
     CEditHistory(const CEditHistory&) = delete;
@@ -121,7 +121,8 @@ public:
     // it, deleting the oldest step when ten are
     // held. false and nothing recorded when a copy cannot be made or the step
     // lacks its data (STEP_IMAGE needs image, STEP_PAGES store, STEP_PAGE_MOVE
-    // two numbers); a failed file copy has also called OnFatalCopyFailure.
+    // two numbers); a failed file copy has also shown message 352, and the
+    // command must then not run.
     bool RecordStep(const CPageImage* image, int page, int kind, const CPageStore* store,
                     const std::vector<int>& numbers = {}, std::unique_ptr<IHistoryPayload> payload = nullptr);
 

@@ -51,7 +51,9 @@ bool StillNamed(int fd, const std::string& path) {
            held.st_ino == named.st_ino;
 }
 
-bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode) {
+bool WriteContent(const std::string& source, int in, int out, ReplaceMode mode, const std::vector<int>* order) {
+    // Pages in another order come over as stored, in that order.
+    if (order && KitIsTiffFile(in)) return KitCopyTiffPages(source, *order, out) == KIT_SUCCESS;
     // A file without dead space is copied as bytes (shared extents where the
     // file system offers them): the same pages, at a fraction of the cost.
     if (mode == ReplaceMode::CompactTiffPages && KitIsTiffFile(in) && !KitTiffIsCompact(in)) {
@@ -135,14 +137,14 @@ std::vector<std::string> RemoveStaleSaveSiblings(const std::string& folder) {
 }
 
 bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
-                           int processId) {
+                           int processId, const std::vector<int>* order) {
     const UniqueFd in(open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (in.get() < 0) return false;
     // The sibling's lock is held through the rename: a sweep of another
     // editor never takes a finished, not yet renamed sibling for stale.
     UniqueFd lock;
     return WriteFileAtomically(
-        target, [&](int out) { return WriteContent(source, in.get(), out, mode); },
+        target, [&](int out) { return WriteContent(source, in.get(), out, mode, order); },
         [processId, &lock](const std::string& replaced, std::string& path) {
             const std::string folder = FolderOf(replaced);
             RemoveStaleSaveSiblings(folder);

@@ -16,8 +16,10 @@ enum class ReplaceMode {
 // and no temporary file is left behind. processId names the temporary file
 // beside the target, a save sibling (below); stale siblings in the target's
 // folder are removed first.
+// With order, a TIFF source's pages are written in that order (0-based page
+// indices), each as stored.
 bool ReplaceFileAtomically(const std::string& source, const std::string& target, ReplaceMode mode,
-                           int processId);
+                           int processId, const std::vector<int>* order = nullptr);
 
 // The new content of a document is written into a save sibling in the
 // document's own folder, ".<pid>ORVELIE<n>.save", held with an exclusive

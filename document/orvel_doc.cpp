@@ -56,6 +56,8 @@ bool CORVELImageEditorDoc::OnSaveModified() {
         if (answer == IDYES && m_pCloseHooks) {
             wxBusyCursor wait;
             m_pCloseHooks->RunSave();
+            // A save that failed has said so; closing now would lose the changes.
+            if (IsModified()) return false;
         }
     }
     m_bCloseAnswered = true;

@@ -45,6 +45,14 @@ bool ReorderChain(CPageChain& chain, const std::vector<int>& order) {
     return true;
 }
 
+// Flushes a file written by name to the disk: false when it cannot be.
+bool FlushFile(const std::string& path) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const bool ok = fd >= 0 && fsync(fd) == 0;
+    if (fd >= 0) close(fd);
+    return ok;
+}
+
 // Page indices 0 .. count - 1.
 std::vector<int> FirstPages(int count) {
     std::vector<int> pages(size_t(std::max(count, 0)));
@@ -134,7 +142,14 @@ bool CPageStore::WriteBackCurrent() {
     // that the next write-back or save tries again.
     if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) != PAGE_STORE_OK) return false;
     m_pPage->SetModified(false);
+    // The working file now holds a change the document file does not.
+    m_bModified = 1;
     return true;
+}
+
+bool CPageStore::CurrentPageWritten() {
+    const bool pending = m_pPage && m_pPage->HasBitmap() && m_pPage->IsModified() && m_nCurPage >= 0;
+    return !pending || WriteBackCurrent();
 }
 
 int CPageStore::SelectPage(int index, bool force) {
@@ -180,8 +195,9 @@ std::unique_ptr<CPageImage> CPageStore::GetPageCopy(int index) {
 
 int CPageStore::DeletePage(int index) {
     m_bThumbsStale = 1;
-    // Changes of another current page are kept before the page set changes.
-    if (index != m_nCurPage) WriteBackCurrent();
+    // Changes of another current page are kept before the page set changes;
+    // while they cannot be, nothing is deleted.
+    if (index != m_nCurPage && !CurrentPageWritten()) return PAGE_STORE_PAGE_NOT_DELETED;
     KitSaveOptions options;
     KitGetDefaultSaveOptions(options);
     if (KitDeletePage(m_strWorkPath, index + 1, &options) != KIT_SUCCESS) return PAGE_STORE_PAGE_NOT_DELETED;
@@ -194,16 +210,30 @@ int CPageStore::DeletePage(int index) {
 }
 
 void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
-    WriteBackCurrent();
+    // Pages moved while the current page's changes are only in memory would
+    // put them back at the wrong place.
+    if (!CurrentPageWritten()) return;
     if (apply && orderChanged && !order.empty()) ApplyPageOrder(order);
 }
 
 int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order) {
-    WriteBackCurrent();
+    if (!CurrentPageWritten()) return PAGE_STORE_PAGE_NOT_WRITTEN;
     if (!save) return PAGE_STORE_OK;
-    if (orderChanged && !order.empty()) ApplyPageOrder(order);
-    m_bModified = 0;
-    if (!Exists(m_strOriginalPath)) return PAGE_STORE_FAILED;
+    // A TIFF working file's pages go to the document in display order straight
+    // from it, and the working file is relinked in that order once the
+    // document holds them. Other working files are first written in order to a
+    // new file, which becomes the working file once the document holds it. A
+    // failed save changes nothing either way.
+    const bool reorder = orderChanged && !order.empty();
+    const bool reorderTiff = reorder && KitIsTiffFile(m_strWorkPath);
+    std::string ordered;
+    if (reorder && !reorderTiff && WriteInOrder(order, ordered) != PAGE_STORE_OK) return PAGE_STORE_NOT_SAVED;
+    if (!Exists(m_strOriginalPath)) {
+        if (!ordered.empty()) ReplaceWorkFile(ordered);
+        m_bModified = 0;
+        return PAGE_STORE_FAILED;
+    }
+    std::string target = m_strOriginalPath;
     if (m_nFileFormat == KIT_FMT_TIFF) {
         const std::string& path = m_strOriginalPath;
         const size_t slash = path.find_last_of('/');
@@ -219,18 +249,29 @@ int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<i
                 base = path.substr(0, dot);
             else
                 base = path;
-            std::string candidate = base + ".tif";
-            for (int n = 2; Exists(candidate); ++n) candidate = base + "_" + std::to_string(n) + ".tif";
-            m_strOriginalPath = candidate;
+            target = base + ".tif";
+            for (int n = 2; Exists(target); ++n) target = base + "_" + std::to_string(n) + ".tif";
         }
     }
     // Written beside the original and renamed over it: a crash leaves the old or
     // the new file, never a half-written one. TIFFs are compacted on the way.
-    if (!ReplaceFileAtomically(m_strWorkPath, m_strOriginalPath, ReplaceMode::CompactTiffPages,
-                               m_host.GetProcessId())) {
-        m_host.OnFatalCopyFailure();
-        return PAGE_STORE_FAILED;
+    if (!ReplaceFileAtomically(ordered.empty() ? m_strWorkPath : ordered, target, ReplaceMode::CompactTiffPages,
+                               m_host.GetProcessId(), reorderTiff ? &order : nullptr)) {
+        m_nLastWriteError = errno;
+        if (!ordered.empty()) unlink(ordered.c_str());
+        return PAGE_STORE_NOT_SAVED;
     }
+    if (!ordered.empty()) ReplaceWorkFile(ordered);
+    if (reorderTiff && ApplyPageOrder(order) != PAGE_STORE_OK) {
+        // The document is saved; the working file must follow it, or the next
+        // page read would find another page in each place.
+        std::string copy;
+        const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), copy);
+        if (fd < 0 || !CopyFileToNew(target, fd, copy)) return PAGE_STORE_FAILED;
+        ReplaceWorkFile(copy);
+    }
+    m_strOriginalPath = target;
+    m_bModified = 0;
     return PAGE_STORE_OK;
 }
 
@@ -278,8 +319,11 @@ int CPageStore::WritePage(int index, const KitBitmap& bitmap) {
     GetWriteBack(bitmap, format, quality);
     const KitFormatEntry* entry = KitFindFormat(info.format);
     const int bits = entry && entry->writeBack.bitsPerPixel ? entry->writeBack.bitsPerPixel : bitmap.bitsPerPixel;
+    errno = 0;
     const int rc = KitSavePage(m_strWorkPath, bitmap, format, bits, quality, 0, &options);
-    return rc > 0 ? PAGE_STORE_OK : PAGE_STORE_PAGE_NOT_WRITTEN;
+    if (rc > 0) return PAGE_STORE_OK;
+    m_nLastWriteError = errno;
+    return PAGE_STORE_PAGE_NOT_WRITTEN;
 }
 
 void CPageStore::GetWriteBack(const KitBitmap& bitmap, int& format, int& qualityFactor) {
@@ -338,8 +382,17 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
             return PAGE_STORE_OK;
     }
     std::string target;
+    if (WriteInOrder(order, target) != PAGE_STORE_OK) return PAGE_STORE_FAILED;
+    ReplaceWorkFile(target);
+    return PAGE_STORE_OK;
+}
+
+int CPageStore::WriteInOrder(const std::vector<int>& order, std::string& target) {
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), target);
-    if (fd < 0) return PAGE_STORE_FAILED;
+    if (fd < 0) {
+        m_nLastWriteError = errno;
+        return PAGE_STORE_FAILED;
+    }
     bool written;
     if (KitIsTiffFile(m_strWorkPath)) {
         // TIFF pages move as stored: no decoding, and the dead space of
@@ -351,10 +404,10 @@ int CPageStore::ApplyPageOrder(const std::vector<int>& order) {
         written = AppendPages(target, order, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
     }
     if (!written) {
+        m_nLastWriteError = errno;
         unlink(target.c_str());
         return PAGE_STORE_FAILED;
     }
-    ReplaceWorkFile(target);
     return PAGE_STORE_OK;
 }
 
@@ -394,12 +447,19 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
     KitFileInfo workInfo;
     if (!c || !c->HasBitmap() || KitGetFileInfo(m_strWorkPath, workInfo, 0) < 0) return PAGE_STORE_FAILED;
     const int format = workInfo.format;
-    if (m_pPage && m_pPage->HasBitmap() && WritePage(m_nCurPage, *m_pPage->GetBitmap()) == PAGE_STORE_OK)
-        m_pPage->SetModified(false);
+    // Written back whether changed or not; only changes that stay out of the
+    // working file stop the copy, which would hand over the page without them.
+    if (m_pPage && m_pPage->HasBitmap()) {
+        if (WritePage(m_nCurPage, *m_pPage->GetBitmap()) == PAGE_STORE_OK) m_pPage->SetModified(false);
+        else if (m_pPage->IsModified()) return PAGE_STORE_FAILED;
+    }
 
     std::string temporary;
     const int fd = CreateTempFile(m_host.GetTempPath(), m_host.GetProcessId(), temporary);
-    if (fd < 0) return PAGE_STORE_FAILED;
+    if (fd < 0) {
+        m_nLastWriteError = errno;
+        return PAGE_STORE_FAILED;
+    }
     bool written = true;
     if (KitIsTiffFile(m_strWorkPath)) {
         // Every page as stored: untouched pages keep their bytes, edited ones
@@ -410,14 +470,16 @@ int CPageStore::SaveCopyAs(const std::string& target, int index) {
         close(fd);
         int outFormat = format, quality = 0;
         GetSaveParams(outFormat, quality);
-        written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS;
+        written = KitConvertFile(m_strWorkPath, temporary, outFormat, c->GetBitsPerPixel(), quality) == KIT_SUCCESS &&
+                  FlushFile(temporary);
     } else {
         close(fd);
-        written = AppendPages(temporary, {index}, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK;
+        written = AppendPages(temporary, {index}, m_strWorkPath, kEachPagesFormat) == PAGE_STORE_OK &&
+                  FlushFile(temporary);
     }
     if (!written || !MoveFileOver(temporary, target, m_host.GetProcessId())) {
+        m_nLastWriteError = errno;
         unlink(temporary.c_str());
-        m_host.OnFatalCopyFailure();
         return PAGE_STORE_FAILED;
     }
     return PAGE_STORE_OK;

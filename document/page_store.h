@@ -21,6 +21,8 @@ enum PageStoreResult : int {
     PAGE_STORE_PAGE_UNREADABLE = -3,       // a page cannot be read
     PAGE_STORE_PAGE_NOT_WRITTEN = -17,     // a page cannot be written (back)
     PAGE_STORE_PAGE_NOT_DELETED = -18,
+    PAGE_STORE_NOT_SAVED = -19,            // Save: the document file could not be written; it and the
+                                           // working file are as they were, every change still held
 };
 
 // Answers of the format queries besides the kit's format codes.
@@ -84,9 +86,18 @@ public:
     // be written back (the current page then stays, with its changes).
     int SelectPage(int index, bool force);
     std::unique_ptr<CPageImage> GetPageCopy(int index);  // null when unreadable
-    int DeletePage(int index);               // OK or PAGE_NOT_DELETED
+    // OK or PAGE_NOT_DELETED (also when the changed current page could not be
+    // written back first: nothing changed then).
+    int DeletePage(int index);
+    // Writes the current page back; the order is applied only once it is written.
     void CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);
-    int SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order);  // OK or FAILED
+    // OK; PAGE_NOT_WRITTEN (the current page's changes could not be written
+    // back), NOT_SAVED (the document file could not be written), or FAILED
+    // (the document file is gone). Until it succeeds nothing counts as saved:
+    // the document file, the working file and the modified state stay.
+    int SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order);
+    // The system's error (errno) of the last write that failed, 0 for none known.
+    int GetLastWriteError() const { return m_nLastWriteError; }
     bool IsModified() const;
     void SetModified(bool modified) { m_bModified = modified ? 1 : 0; }
 
@@ -133,7 +144,9 @@ public:
     int AppendAllPagesTo(const std::string& path);
     int AppendPageTo(const std::string& path, int index);
     int WriteAllPagesAsTiff(const std::string& path, int count);
-    int SaveCopyAs(const std::string& target, int index);  // OK or FAILED
+    // OK or FAILED; the target is replaced only by a complete, flushed file,
+    // and a changed current page that cannot be written back fails it.
+    int SaveCopyAs(const std::string& target, int index);
 
 private:
     // AppendPages' format for writing each page in its own format.
@@ -154,6 +167,12 @@ private:
     void ReplaceWorkFile(const std::string& newPath);
     // Writes the current page back when it is modified; true when it wrote.
     bool WriteBackCurrent();
+    // True when the current page holds no changes that are not in the working
+    // file (written back now if need be).
+    bool CurrentPageWritten();
+    // Writes the working file's pages in order into a new temporary file: OK
+    // (target names it) or FAILED (nothing left behind).
+    int WriteInOrder(const std::vector<int>& order, std::string& target);
 
     IPageStoreHost& m_host;
     int m_nCurPage = -1;
@@ -162,6 +181,7 @@ private:
     int m_bModified = 0;
     int m_nFileFormat = 0;
     int m_nPageCount = 0;
+    int m_nLastWriteError = 0;
     std::string m_strOriginalPath;
     std::string m_strWorkPath;
     std::string m_strSourcePath;

@@ -7,6 +7,7 @@
 #include "kit_formats.h"
 #include "kit_swap.h"
 #include "kit_tiff_chain.h"
+#include "kit_tiff_journal.h"
 #include "kit_tiff_options.h"
 #include "unique_fd.h"
 
@@ -495,8 +496,8 @@ int UpgradeToBigTiff(const std::string& path) {
 // Writes bitmap's rows over the stored strips of page pageNumber when the page
 // is stored uncompressed in exactly the bitmap's shape. KIT_ERR_INVALID_PARAMETER
 // when it is not (the caller then appends and relinks).
-int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& chain, const KitBitmap& b,
-                           int32_t pageNumber) {
+int OverwriteStripsInPlace(const std::string& path, KitTiffJournal& journal, const KitTiffChain& chain,
+                           const KitBitmap& b, int32_t pageNumber) {
     if (!b.IsAllocated()) return KIT_ERR_INVALID_PARAMETER;
     KitTiffChain readChain;
     TiffPtr tif;
@@ -532,11 +533,15 @@ int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& 
         strips < (l.height + rowsPerStrip - 1) / rowsPerStrip)
         return KIT_ERR_INVALID_PARAMETER;
     const size_t scanline = (size_t(b.width) * s.bps * s.spp + 7) / 8;
+    std::vector<std::pair<uint64_t, uint64_t>> written;
     for (uint32_t i = 0; i * uint64_t(rowsPerStrip) < l.height; ++i) {
         const uint32_t rows = std::min(rowsPerStrip, l.height - i * rowsPerStrip);
         if (counts[i] < uint64_t(rows) * scanline || offsets[i] + uint64_t(rows) * scanline > chain.fileSize)
             return KIT_ERR_INVALID_PARAMETER;
+        written.emplace_back(offsets[i], uint64_t(rows) * scanline);
     }
+    if (!KitTiffStripsOwnTheirBytes(journal.Fd(), chain, size_t(pageNumber - 1), written))
+        return KIT_ERR_INVALID_PARAMETER;
     const bool direct = !s.rgbFromBgr && !s.rgbFrom555 && scanline == b.bytesPerRow &&
                         b.order == KitRowOrder::TopDown;
     std::vector<uint8_t> buf(direct ? 0 : scanline * rowsPerStrip);
@@ -550,7 +555,7 @@ int OverwriteStripsInPlace(const std::string& path, int fd, const KitTiffChain& 
             for (uint32_t r = 0; r < rows; ++r) EncodeRow(b, s, int32_t(row0 + r), buf.data() + r * scanline);
             data = buf.data();
         }
-        if (!KitPwriteAll(fd, data, size_t(rows) * scanline, offsets[i])) return KIT_ERR_WRITE;
+        if (!journal.Write(offsets[i], data, size_t(rows) * scanline)) return KIT_ERR_WRITE;
     }
     return KIT_SUCCESS;
 }
@@ -628,35 +633,77 @@ int KitTiffLoadCurrent(TIFF* tif, KitBitmap& bitmap) {
     return KIT_SUCCESS;
 }
 
-int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor, bool createBig) {
-    UniqueFd probe(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
-    if (probe.get() < 0) return KIT_ERR_WRITE;
-    const uint64_t size = FileSizeOf(probe.get());
-    bool big = createBig;
-    if (size > 0) {
-        KitTiffChain chain;
-        if (!KitTiffReadChain(probe.get(), chain)) return KIT_ERR_FILE_FORMAT;
-        big = chain.bigTiff;
-        const uint64_t pageBytes = uint64_t(bitmap.bytesPerRow) * uint64_t(bitmap.height) + (1 << 20);
-        if (!big && size + pageBytes > kClassicSafeLimit) {
-            probe.reset();
-            const int rc = UpgradeToBigTiff(path);
-            if (rc != KIT_SUCCESS) return rc;
-            probe.reset(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-            if (probe.get() < 0) return KIT_ERR_WRITE;
-            big = true;
-        }
+namespace {
+
+// Opens path for appending bitmap: the descriptor, whether the file is new,
+// and its chain (empty for a new file). A classic file that the page would
+// take past the classic limit is rewritten as BigTIFF first (atomically).
+int OpenForAppend(const std::string& path, const KitBitmap& bitmap, UniqueFd& fd, bool& created,
+                  KitTiffChain& chain) {
+    fd.reset(open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+    created = fd.get() >= 0;
+    if (!created && errno == EEXIST) fd.reset(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_WRITE;
+    chain = KitTiffChain{};
+    const uint64_t size = FileSizeOf(fd.get());
+    if (size == 0) return KIT_SUCCESS;
+    if (!KitTiffReadChain(fd.get(), chain)) return KIT_ERR_FILE_FORMAT;
+    const uint64_t pageBytes = uint64_t(bitmap.bytesPerRow) * uint64_t(bitmap.height) + (1 << 20);
+    if (chain.bigTiff || size + pageBytes <= kClassicSafeLimit) return KIT_SUCCESS;
+    fd.reset();
+    const int rc = UpgradeToBigTiff(path);
+    if (rc != KIT_SUCCESS) return rc;
+    fd.reset(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0) return KIT_ERR_WRITE;
+    return KitTiffReadChain(fd.get(), chain) ? KIT_SUCCESS : KIT_ERR_FILE_FORMAT;
+}
+
+// Appends bitmap as the new last page of the file open on the journal's fd,
+// through libtiff on a duplicate of it. libtiff links the new directory from
+// the last one's next pointer (the header's in an empty file) before it
+// writes the directory, so the journal keeps that pointer; a damaged chain
+// end is cut first, so that libtiff's walk to the last directory ends.
+int AppendPage(KitTiffJournal& journal, int fd, const std::string& path, const KitTiffChain& chain,
+               const KitBitmap& bitmap, int format, int qualityFactor, bool createBig) {
+    const bool empty = chain.ifdOffsets.empty();
+    if (!empty) {
+        const size_t pointer = chain.bigTiff ? 8 : 4;
+        if (!journal.Remember(chain.bigTiff ? 8 : 4, pointer) ||
+            !journal.Remember(chain.nextPositions.back(), pointer) ||
+            (chain.damagedLink != 0 && !journal.WriteOffset(chain, chain.damagedLink, 0)))
+            return KIT_ERR_WRITE;
     }
+    UniqueFd own(fcntl(fd, F_DUPFD_CLOEXEC, 0));
+    if (own.get() < 0) return KIT_ERR_WRITE;
     KitTiffChainsChanged();
-    TiffPtr tif = OpenTiff(probe.get(), path, big && size == 0 ? "a8" : "a");
+    TiffPtr tif = OpenTiff(own.get(), path, empty && createBig ? "a8" : "a");
     if (!tif) return KIT_ERR_WRITE;
-    probe.release();
-    int rc = WritePageData(tif.get(), bitmap, format, qualityFactor);
+    own.release();
+    const int rc = WritePageData(tif.get(), bitmap, format, qualityFactor);
     if (rc != KIT_SUCCESS) return rc;
     if (!TIFFWriteDirectory(tif.get())) return KIT_ERR_WRITE;
     const bool ok = SyncAndClose(tif);
     KitTiffChainsChanged();
     return ok ? KIT_SUCCESS : KIT_ERR_WRITE;
+}
+
+}  // namespace
+
+int KitTiffAppend(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor, bool createBig) {
+    UniqueFd fd;
+    bool created = false;
+    KitTiffChain chain;
+    int rc = OpenForAppend(path, bitmap, fd, created, chain);
+    if (rc == KIT_SUCCESS) {
+        KitTiffJournal journal(fd.get());
+        rc = journal.IsOpen() ? AppendPage(journal, fd.get(), path, chain, bitmap, format, qualityFactor, createBig)
+                              : KIT_ERR_WRITE;
+        if (rc == KIT_SUCCESS) journal.Commit();
+        else journal.Restore();
+    }
+    // A file this call made goes again when the page could not be written.
+    if (rc != KIT_SUCCESS && created) unlink(path.c_str());
+    return rc;
 }
 
 int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format, int qualityFactor,
@@ -672,7 +719,10 @@ int KitTiffReplace(const std::string& path, const KitBitmap& bitmap, int format,
     // Same shape, resolution and palette, uncompressed on both sides: the rows
     // go straight into the page's strips, so the file does not grow at all.
     if (fmt->tiffCompression == COMPRESSION_NONE) {
-        const int rc = OverwriteStripsInPlace(path, fd.get(), chain, bitmap, pageNumber);
+        KitTiffJournal journal(fd.get());
+        if (!journal.IsOpen()) return KIT_ERR_WRITE;
+        const int rc = OverwriteStripsInPlace(path, journal, chain, bitmap, pageNumber);
+        if (rc == KIT_SUCCESS) journal.Commit();
         if (rc != KIT_ERR_INVALID_PARAMETER) return rc;
     }
     fd.reset();
@@ -683,13 +733,33 @@ int KitTiffReplaceByAppend(const std::string& path, const KitBitmap& bitmap, int
                            int32_t pageNumber) {
     const KitFormatEntry* fmt = KitFindFormat(format);
     if (!fmt || fmt->container != KitContainer::Tiff || pageNumber < 1) return KIT_ERR_INVALID_PARAMETER;
-    const int rc = KitTiffAppend(path, bitmap, format, qualityFactor, false);
+    UniqueFd fd;
+    KitTiffChain chain;
+    bool created = false;
+    int rc = OpenForAppend(path, bitmap, fd, created, chain);
     if (rc != KIT_SUCCESS) return rc;
-    UniqueFd relink(open(path.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC));
-    if (relink.get() < 0) return KIT_ERR_WRITE;
-    // No flush: the working file is private and dies with the session; Save
-    // flushes the file it writes.
-    return KitTiffMoveLastInto(relink.get(), pageNumber - 1) ? KIT_SUCCESS : KIT_ERR_WRITE;
+    if (created || size_t(pageNumber) > chain.ifdOffsets.size()) {
+        if (created) unlink(path.c_str());
+        return KIT_ERR_PAGE_NOT_FOUND;
+    }
+    // The fresh page goes in at the end, then takes the old page's place in
+    // the chain: every pointer the two steps patch is kept, so that a failure
+    // at any point leaves the file as it was. No flush: the working file is
+    // private and dies with the session; Save flushes the file it writes.
+    KitTiffJournal journal(fd.get());
+    if (!journal.IsOpen()) return KIT_ERR_WRITE;
+    rc = AppendPage(journal, fd.get(), path, chain, bitmap, format, qualityFactor, false);
+    if (rc != KIT_SUCCESS) return rc;
+    KitTiffChain grown;
+    if (!KitTiffReadChain(fd.get(), grown) || grown.ifdOffsets.size() != chain.ifdOffsets.size() + 1)
+        return KIT_ERR_WRITE;
+    const size_t last = grown.ifdOffsets.size() - 1, pointer = grown.bigTiff ? 8 : 4;
+    if (!journal.Remember(grown.linkPositions[last], pointer) || !journal.Remember(grown.nextPositions[last], pointer) ||
+        !journal.Remember(grown.linkPositions[size_t(pageNumber - 1)], pointer) ||
+        !KitTiffMoveLastInto(fd.get(), pageNumber - 1))
+        return KIT_ERR_WRITE;
+    journal.Commit();
+    return KIT_SUCCESS;
 }
 
 int KitTiffRelink(const std::string& path, const std::vector<uint64_t>& offsets) {
@@ -710,7 +780,14 @@ int KitTiffDelete(const std::string& path, int32_t pageNumber) {
     if (pageNumber < 1 || size_t(pageNumber) > chain.ifdOffsets.size()) return KIT_ERR_PAGE_NOT_FOUND;
     // A TIFF must keep at least one page.
     if (chain.ifdOffsets.size() == 1) return KIT_ERR_INVALID_PARAMETER;
-    if (!KitTiffUnlinkPage(fd.get(), pageNumber - 1)) return KIT_ERR_WRITE;
+    // A damaged chain end is cut first: with a page gone, a pointer back into
+    // the chain might otherwise lead to that page again.
+    KitTiffJournal journal(fd.get());
+    if ((chain.damagedLink != 0 && !journal.WriteOffset(chain, chain.damagedLink, 0)) ||
+        !journal.Remember(chain.linkPositions[size_t(pageNumber - 1)], chain.bigTiff ? 8 : 4) ||
+        !KitTiffUnlinkPage(fd.get(), pageNumber - 1))
+        return KIT_ERR_WRITE;
+    journal.Commit();
     return KIT_SUCCESS;
 }
 

@@ -6,9 +6,11 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
+#include <iterator>
+#include <map>
 #include <mutex>
 #include <set>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -62,6 +64,7 @@ struct Entry {
     uint16_t type = 0;
     uint64_t count = 0;
     std::vector<uint8_t> data;
+    uint64_t at = 0;  // where an out-of-line value lies; 0 inline
 };
 
 bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint64_t offset,
@@ -91,10 +94,11 @@ bool ReadIfd(int fd, const ByteOrder& bo, bool bigTiff, uint64_t fileSize, uint6
         const uint64_t bytes = en.count * ts;
         en.data.resize(size_t(bytes));
         if (bytes <= inlineSize) {
-            std::memcpy(en.data.data(), value, size_t(bytes));
+            if (bytes > 0) std::memcpy(en.data.data(), value, size_t(bytes));
         } else {
             const uint64_t at = bigTiff ? bo.U64(value) : bo.U32(value);
             if (at + bytes > fileSize || !KitPreadAll(fd, en.data.data(), size_t(bytes), at)) return false;
+            en.at = at;
         }
         entries.push_back(std::move(en));
     }
@@ -201,6 +205,7 @@ struct CopyContext {
     bool dstBig;
     uint64_t srcSize;
     OutFile& out;
+    std::vector<uint64_t> copying;  // the directories being copied, outermost first
 };
 
 // Writes one directory (data first, then the table) and returns its offset
@@ -246,8 +251,17 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
         if (!EntryValues(e, c.bo, offs)) return false;
         std::vector<uint64_t> moved;
         for (uint64_t o : offs) {
+            // A reference back to a directory being copied (a loop) or to one
+            // that does not read is left out: the page itself stays whole.
+            std::vector<Entry> probe;
+            if (o == srcOffset || std::find(c.copying.begin(), c.copying.end(), o) != c.copying.end() ||
+                !ReadIfd(c.src, c.bo, c.srcBig, c.srcSize, o, probe, nullptr) || probe.empty())
+                continue;
             uint64_t d = 0, np = 0;
-            if (!c.out.Align2() || !CopyIfd(c, o, depth + 1, d, np)) return false;
+            c.copying.push_back(srcOffset);
+            const bool copied = c.out.Align2() && CopyIfd(c, o, depth + 1, d, np);
+            c.copying.pop_back();
+            if (!copied) return false;
             moved.push_back(d);
         }
         newSubIfds.emplace_back(e.tag, std::move(moved));
@@ -273,6 +287,7 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
         OutEntry o{e.tag, e.type, e.count, e.data};
         auto repl = std::find_if(newOffsets.begin(), newOffsets.end(), [&](auto& p) { return p.first == e.tag; });
         auto sub = std::find_if(newSubIfds.begin(), newSubIfds.end(), [&](auto& p) { return p.first == e.tag; });
+        if (sub != newSubIfds.end() && sub->second.empty()) continue;
         std::vector<uint64_t> values;
         const bool isInts = EntryValues(e, c.bo, values);
         if (repl != newOffsets.end()) values = repl->second;
@@ -300,6 +315,10 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
         outEntries.push_back(std::move(o));
     }
 
+    // A directory without one entry that can be carried over would read as
+    // the end of the chain and take the pages after it along.
+    if (outEntries.empty()) return false;
+
     // Out-of-line data, then the table.
     std::vector<uint64_t> dataPos(outEntries.size(), 0);
     for (size_t i = 0; i < outEntries.size(); ++i) {
@@ -325,7 +344,9 @@ bool CopyIfd(CopyContext& c, uint64_t srcOffset, int depth, uint64_t& dstOffset,
             c.bo.Put32(p + 4, uint32_t(o.count));
             value = p + 8;
         }
-        if (o.data.size() <= inlineSize) std::memcpy(value, o.data.data(), o.data.size());
+        if (o.data.size() <= inlineSize) {
+            if (!o.data.empty()) std::memcpy(value, o.data.data(), o.data.size());
+        }
         else if (c.dstBig) c.bo.Put64(value, dataPos[i]);
         else {
             if (dataPos[i] > kClassicLimit) return false;
@@ -432,20 +453,33 @@ bool WalkChain(int fd, KitTiffChain& chain) {
     } else {
         return false;
     }
-    std::set<uint64_t> seen;
+    // Bytes taken by the header and each directory so far (start -> end): a
+    // directory that would share a byte with them is no sound directory.
+    std::map<uint64_t, uint64_t> taken{{0, link + (chain.bigTiff ? 8 : 4)}};
+    auto overlaps = [&taken](uint64_t start, uint64_t end) {
+        auto after = taken.lower_bound(start);
+        if (after != taken.end() && after->first < end) return true;
+        return after != taken.begin() && std::prev(after)->second > start;
+    };
+    // A broken tail ends the chain; the pages before it stay usable.
+    auto damaged = [&chain, &link] {
+        if (!chain.ifdOffsets.empty()) chain.damagedLink = link;
+        return !chain.ifdOffsets.empty();
+    };
     uint64_t off = first;
     while (off != 0) {
-        if (off >= chain.fileSize || !seen.insert(off).second || chain.ifdOffsets.size() >= kMaxPages)
-            return !chain.ifdOffsets.empty();  // a broken tail ends the chain; the pages before it stay usable
+        if (off >= chain.fileSize || chain.ifdOffsets.size() >= kMaxPages) return damaged();
         uint8_t c[8];
         const size_t cs = chain.bigTiff ? 8 : 2;
-        if (off + cs > chain.fileSize || !KitPreadAll(fd, c, cs, off)) return !chain.ifdOffsets.empty();
+        if (off + cs > chain.fileSize || !KitPreadAll(fd, c, cs, off)) return damaged();
         const uint64_t n = chain.bigTiff ? bo.U64(c) : bo.U16(c);
         const uint64_t nextPos = off + cs + n * (chain.bigTiff ? 20 : 12);
         const size_t ps = chain.bigTiff ? 8 : 4;
-        if (n == 0 || n > kMaxEntries || nextPos + ps > chain.fileSize) return !chain.ifdOffsets.empty();
+        if (n == 0 || n > kMaxEntries || nextPos + ps > chain.fileSize || overlaps(off, nextPos + ps))
+            return damaged();
         uint8_t nb[8];
-        if (!KitPreadAll(fd, nb, ps, nextPos)) return !chain.ifdOffsets.empty();
+        if (!KitPreadAll(fd, nb, ps, nextPos)) return damaged();
+        taken.emplace(off, nextPos + ps);
         chain.ifdOffsets.push_back(off);
         chain.linkPositions.push_back(link);
         chain.nextPositions.push_back(nextPos);
@@ -541,7 +575,7 @@ bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool 
     bo.Put16(header + 2, bigTiff ? 43 : 42);
     if (bigTiff) { bo.Put16(header + 4, 8); bo.Put16(header + 6, 0); }
     if (!out.Write(header, bigTiff ? 16 : 8)) return false;
-    CopyContext c{srcFd, bo, chain.bigTiff, bigTiff, chain.fileSize, out};
+    CopyContext c{srcFd, bo, chain.bigTiff, bigTiff, chain.fileSize, out, {}};
     uint64_t link = bigTiff ? 8 : 4;
     for (int page : pages) {
         if (page < 0 || size_t(page) >= chain.ifdOffsets.size()) return false;
@@ -553,6 +587,33 @@ bool KitTiffCopyPages(int srcFd, const std::vector<int>& pages, int dstFd, bool 
         link = nextPos;
     }
     return out.Flush();
+}
+
+bool KitTiffStripsOwnTheirBytes(int fd, const KitTiffChain& chain, size_t index,
+                                const std::vector<std::pair<uint64_t, uint64_t>>& strips) {
+    if (index >= chain.ifdOffsets.size()) return false;
+    std::vector<Entry> entries;
+    if (!ReadIfd(fd, ByteOrder{chain.bigEndian}, chain.bigTiff, chain.fileSize, chain.ifdOffsets[index], entries,
+                 nullptr))
+        return false;
+    // Every other byte range the strips must leave alone: the header, each
+    // directory's table, the page's own out-of-line values.
+    const uint64_t pointer = chain.bigTiff ? 8 : 4;
+    std::vector<std::pair<uint64_t, uint64_t>> ranges{{0, chain.bigTiff ? 16 : 8}};
+    for (size_t i = 0; i < chain.ifdOffsets.size(); ++i)
+        ranges.emplace_back(chain.ifdOffsets[i], chain.nextPositions[i] + pointer);
+    for (const Entry& e : entries)
+        if (e.at != 0) ranges.emplace_back(e.at, e.at + e.data.size());
+    std::vector<std::pair<uint64_t, uint64_t>> own;
+    for (const auto& [start, length] : strips)
+        if (length > 0) own.emplace_back(start, start + length);
+    std::sort(own.begin(), own.end());
+    for (size_t i = 1; i < own.size(); ++i)
+        if (own[i].first < own[i - 1].second) return false;
+    for (const auto& [start, end] : own)
+        for (const auto& [otherStart, otherEnd] : ranges)
+            if (start < otherEnd && otherStart < end) return false;
+    return true;
 }
 
 bool KitTiffLiveBytes(int fd, const KitTiffChain& chain, uint64_t& bytes) {

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct KitTiffChain {
@@ -17,12 +18,19 @@ struct KitTiffChain {
     std::vector<uint64_t> ifdOffsets;    // where each directory starts
     std::vector<uint64_t> linkPositions; // file position of the pointer that points at directory i
     std::vector<uint64_t> nextPositions; // file position of directory i's own next pointer
+    // Position of the next pointer of the last directory when it points at no
+    // sound directory (one already in the chain, one past the end of the file
+    // or overlapping another directory or the header); 0 when the chain ends
+    // with a zero pointer. Nothing may walk past it: a write that lets libtiff
+    // walk the chain cuts it there first.
+    uint64_t damagedLink = 0;
 };
 
 // Reads the header and walks the chain (remembered for the last few files,
-// keyed by file identity, size, modification time and the kit's write count) (at most 65535 directories; a loop or a
-// pointer outside the file ends the walk with failure). false when fd does not
-// hold a TIFF or the chain is broken before its first directory.
+// keyed by file identity, size, modification time and the kit's write count),
+// at most 65535 directories. A loop, a pointer outside the file or a directory
+// overlapping another ends the chain before it (damagedLink). false when fd
+// does not hold a TIFF or the chain is broken before its first directory.
 bool KitTiffReadChain(int fd, KitTiffChain& chain);
 
 // Reads or writes exactly size bytes at offset (interrupted calls resumed);
@@ -51,6 +59,13 @@ bool KitTiffMoveLastInto(int fd, int index);
 // written, so relinking costs the page count in pointer reads, not the pages.
 // false when an offset names no directory or a write fails.
 bool KitTiffRelinkChain(int fd, const std::vector<uint64_t>& offsets);
+
+// Whether the strips (start, length) of page index may be overwritten in
+// place without touching anything else: they overlap neither each other, nor
+// the header, any directory of the chain or an out-of-line value of the
+// page's own directory. A hostile file may point strips at any of them.
+bool KitTiffStripsOwnTheirBytes(int fd, const KitTiffChain& chain, size_t index,
+                                const std::vector<std::pair<uint64_t, uint64_t>>& strips);
 
 // Copies the pages listed (0-based, any order, repeats allowed) from srcFd into
 // dstFd (empty, written from offset 0) as a compact file in the source's byte

@@ -94,7 +94,7 @@ void CPdfExportCommand::Run() {
         if (!toSuite) {
             // The plug-in converts the working file: it takes every edit, and
             // no copy is made that nobody would read.
-            m_saveAs.MergeEdits(OrderRewrite::WhenReordered);
+            if (!m_saveAs.MergeEdits(OrderRewrite::WhenReordered)) return;
             store->CommitCurrentPage(false, false, {});
             m_host.ClearHistory();
         }

@@ -13,6 +13,7 @@
 #include "page_store.h"
 #include "save_host.h"
 #include "saved_order.h"
+#include "string_table.h"
 #include "suite_hand_over.h"
 #include "suite_texts.h"
 #include "suite_window.h"
@@ -74,6 +75,13 @@ void CSaveAsCommand::WriteTarget(const std::string& workPath, const std::string&
     ShowMessage(MSG_SAVE_AS_FILE_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND);
 }
 
+void CSaveAsCommand::ReportFailure(const CPageStore& store, int what) {
+    const int error = store.GetLastWriteError();
+    wxLogError("Save As: %s (%s); nothing was handed over", DisplayString(LoadStringText(what)),
+               DisplayString(std::strerror(error)));
+    ShowMessageWith(MSG_SAVE_AS_FAILED, CAPTION_APP, MB_OK | MB_ICONHAND, {LoadStringText(what), std::strerror(error)});
+}
+
 bool CSaveAsCommand::WaitForWorkCopy() {
     CPageStore* store = m_host.GetPageStore();
     if (!store) return false;
@@ -84,7 +92,7 @@ bool CSaveAsCommand::WaitForWorkCopy() {
     return !m_host.IsCopyFailed() && store->GetWorkPath() != store->GetOriginalPath();
 }
 
-void CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
+bool CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
     CPageStore* store = m_host.GetPageStore();
     // Strokes name their pages by place in the file: they go in before the pages move.
     m_host.BurnStrokesOfAllPages(false);
@@ -92,8 +100,13 @@ void CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
         CPageOrder& pageOrder = m_host.GetPageOrder();
         const std::vector<int> order = pageOrder.GetOrder();
         const int current = store->GetCurPage();
-        // The current page goes back to its place before the pages move.
+        // The current page goes back to its place before the pages move; while
+        // it cannot, nothing moves and nothing is handed over.
         store->CommitCurrentPage(false, false, {});
+        if (store->GetPage() && store->GetPage()->IsModified()) {
+            ReportFailure(*store, STR_FAILED_PAGE_WRITE_BACK);
+            return false;
+        }
         // Unless the file now stands in display order, the shown order still holds.
         if (store->ApplyPageOrder(order) == PAGE_STORE_OK) {
             ReselectAfterReorder(*store, order, current);
@@ -101,13 +114,19 @@ void CSaveAsCommand::MergeEdits(OrderRewrite rewrite) {
         }
     }
     m_host.MergePasteWindows(1);
+    return true;
 }
 
 int CSaveAsCommand::WriteEditedCopy(const std::string& suffix, OrderRewrite rewrite, std::string& target) {
     CPageStore* store = m_host.GetPageStore();
-    MergeEdits(rewrite);
+    if (!MergeEdits(rewrite)) return PAGE_STORE_PAGE_NOT_WRITTEN;
     target = store->GetWorkPath() + suffix;
     const int written = store->SaveCopyAs(target, 0);
+    // A copy that failed keeps the history: nothing was handed over or lost.
+    if (written != PAGE_STORE_OK) {
+        ReportFailure(*store, STR_FAILED_WORKING_FILE);
+        return written;
+    }
     m_host.ClearHistory();
     return written;
 }
@@ -122,8 +141,8 @@ void CSaveAsCommand::Run() {
     if (!WaitForWorkCopy()) return;
     const std::string documentPath = store->GetOriginalPath();
     std::string workPath;
-    const int written = WriteEditedCopy("", OrderRewrite::Always, workPath);
-    if (written < 0) wxLogError("Save As: rewriting %s failed (result %d)", DisplayString(workPath), written);
+    // Only a complete, flushed working file is handed over.
+    if (WriteEditedCopy("", OrderRewrite::Always, workPath) != PAGE_STORE_OK) return;
     if (IsStandaloneMode()) {
         WriteTarget(workPath, target);
         return;

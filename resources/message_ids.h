@@ -26,6 +26,17 @@ inline constexpr int MSG_NO_SUITE = 195;
 inline constexpr int MSG_DOCUMENT_GONE = 197;
 inline constexpr int MSG_HAND_OVER_TOO_LONG = 240;
 inline constexpr int MSG_SETTINGS_DAMAGED = 260;
+// A save, a hand-over or an undo copy that could not be written (%1: what
+// failed, one of the STR_FAILED_ texts or the folder; %2: the system's reason).
+// The session stays open with every change.
+inline constexpr int MSG_SAVE_FAILED = 350;
+inline constexpr int MSG_SAVE_AS_FAILED = 351;
+inline constexpr int MSG_UNDO_COPY_FAILED = 352;
+// The working copy at start-up could not be made because its folder is full (%1: the folder).
+inline constexpr int MSG_TEMP_FOLDER_FULL = 353;
+inline constexpr int STR_FAILED_PAGE_WRITE_BACK = 354;
+inline constexpr int STR_FAILED_DOCUMENT_FILE = 355;
+inline constexpr int STR_FAILED_WORKING_FILE = 356;
 // Save As without the suite: the save dialog's title and the failure.
 inline constexpr int CAPTION_SAVE_AS_FILE = 262;
 inline constexpr int MSG_SAVE_AS_FILE_FAILED = 263;

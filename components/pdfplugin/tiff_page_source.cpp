@@ -80,6 +80,10 @@ int DecodeContiguous(TIFF* tif, const PageLayout& l, Raster& r) {
             TIFFGetField(tif, TIFFTAG_TILEWIDTH, &tw);
             TIFFGetField(tif, TIFFTAG_TILELENGTH, &th);
             if (tw == 0 || th == 0 || tw % 8 != 0) return MF_PDF_SOURCE_CORRUPT;
+            // A damaged file may name tiles far larger than the page: no buffer beyond the page's own limit.
+            if (tw > MAX_SIDE_PIXELS || th > MAX_SIDE_PIXELS ||
+                uint64_t(tw) * l.samplesPerPixel * l.bitsPerSample / 8 * th > MAX_RASTER_BYTES)
+                return MF_PDF_NO_MEMORY;
             const size_t tileRow = size_t(tw) * l.samplesPerPixel * l.bitsPerSample / 8;
             std::vector<uint8_t> tile(tileRow * th);
             for (uint32_t ty = 0; ty < l.height; ty += th)
@@ -345,6 +349,11 @@ int ReadTiffPage(TIFF* tif, uint64_t fileSize, PdfImage& out) {
     if (l.width == 0 || l.height == 0) return MF_PDF_SOURCE_CORRUPT;
     if (l.width > MAX_SIDE_PIXELS || l.height > MAX_SIDE_PIXELS) return MF_PDF_NO_MEMORY;
     if (l.sampleFormat != SAMPLEFORMAT_UINT && l.sampleFormat != SAMPLEFORMAT_VOID) return MF_PDF_UNSUPPORTED_PAGE;
+    // Uncompressed samples take their room in the file (a quarter of it at
+    // the most subsampled YCbCr): a small damaged file claiming a huge page is
+    // refused before gigabytes are allocated for it.
+    const uint64_t rawBytes = (uint64_t(l.width) * l.samplesPerPixel * l.bitsPerSample + 7) / 8 * l.height;
+    if (l.compression == COMPRESSION_NONE && rawBytes / 4 > fileSize) return MF_PDF_SOURCE_CORRUPT;
     out = PdfImage{};
     out.width = int32_t(l.width);
     out.height = int32_t(l.height);

@@ -155,6 +155,8 @@ TEST_F(StoreTest, DamagedLinesAreSkippedAndEveryReadableValueSurvivesTheNextWrit
         {"deletion line", "\"v\"=-\n", true},
         {"invalid UTF-8 value", "\"v\"=\"\xFF\"\n", true},
         {"odd UTF-16 text", "\"v\"=hex(1):41\n", true},
+        // Would be written back as UTF-16 with a NUL, which reads as no text.
+        {"NUL inside a text", std::string("\"v\"=\"/t\0mp\"\n", 12), true},
         {"unterminated key", "[HKEY_CURRENT_USER\\Software\n", false},  // its values go with it
     };
     ::mkdir(m_dir.File("config").c_str(), 0700);

@@ -520,6 +520,31 @@ TEST(PdfPlugin, FailuresGiveTheirCodesAndLeaveTheTargetAlone) {
     const uint32_t beyond = uint32_t(chain.size()) + 4096;
     std::memcpy(&chain[ifd + 2 + 12 * size_t(entries)], &beyond, 4);
     WriteFileBytes(dir.File("broken_chain.tif"), chain);
+    // A tiled bilevel page of 160 x 16 pixels whose ten 16-pixel-wide tiles
+    // claim to be 2^24 rows long, far longer than any page.
+    std::string tiles = "II*";
+    tiles += '\0';
+    auto put = [&tiles](uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i) tiles += char(v >> (8 * i));
+    };
+    const uint32_t tileBytes = 2 * 16, tileCount = 10, dirAt = 8 + tileBytes * tileCount, fields = 10;
+    const uint32_t tableAt = dirAt + 2 + 12 * fields + 4;
+    put(dirAt, 4);
+    tiles.append(tileBytes * tileCount, '\0');
+    put(fields, 2);
+    const uint32_t entriesOf[fields][4] = {
+        {256, 4, 1, 160}, {257, 4, 1, 16}, {258, 3, 1, 1}, {259, 3, 1, COMPRESSION_NONE}, {262, 3, 1, 0},
+        {277, 3, 1, 1}, {322, 4, 1, 16}, {323, 4, 1, 1u << 24}, {324, 4, tileCount, tableAt},
+        {325, 4, tileCount, tableAt + 4 * tileCount}};
+    for (const auto& e : entriesOf) {
+        put(e[0], 2), put(e[1], 2), put(e[2], 4);
+        put(e[3], e[1] == 3 ? 2 : 4);
+        if (e[1] == 3) put(0, 2);
+    }
+    put(0, 4);
+    for (uint32_t i = 0; i < tileCount; ++i) put(8 + i * tileBytes, 4);
+    for (uint32_t i = 0; i < tileCount; ++i) put(tileBytes, 4);
+    WriteFileBytes(dir.File("huge_tiles.tif"), tiles);
     WriteFileBytes(pdf, "keep me");
     const std::string goodBytes = ReadFileBytes(good);
 
@@ -537,6 +562,7 @@ TEST(PdfPlugin, FailuresGiveTheirCodesAndLeaveTheTargetAlone) {
         {"target is the source", good, good, MF_PDF_TARGET_UNWRITABLE},
         {"floating-point samples", dir.File("float.tif"), pdf, MF_PDF_UNSUPPORTED_PAGE},
         {"page too large", dir.File("huge.tif"), pdf, MF_PDF_NO_MEMORY},
+        {"tiles larger than any page", dir.File("huge_tiles.tif"), pdf, MF_PDF_NO_MEMORY},
         {"path with the separator", dir.File("a?b.tif"), pdf, MF_PDF_PATHS_NOT_PASSABLE},
         {"path not UTF-8", dir.File("\xff.tif"), pdf, MF_PDF_PATHS_NOT_PASSABLE},
     };

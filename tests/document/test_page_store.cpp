@@ -3,6 +3,7 @@
 // saving to the original (renaming rules, atomic replacement), Save As copies.
 #include "kit_file.h"
 #include "kit_formats.h"
+#include "fullable_folder.h"
 #include "page_store.h"
 #include "temp_name.h"
 #include "test_support.h"
@@ -14,6 +15,7 @@
 #include <thread>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -629,3 +631,211 @@ TEST(CompressedDocuments, SaveCopiesACompactWorkingFileAsItIsAndCompactsOneWithD
         EXPECT_EQ(reader.GetPage()->GetBitmap()->height, c.sameShape ? 64 : 80);
     }
 }
+
+// ---- disk faults --------------------------------------------------------
+
+namespace {
+
+
+// A store holding three 8-bit pages, large enough that writing one back
+// always needs fresh blocks of the disk (a small one may fit the slack of the
+// file's last block), with its working file in the temporary folder as the
+// background copy makes it. Either the document folder or the temporary
+// folder is on a disk that fills on demand.
+struct FaultStore {
+    FaultStore(bool tmpfs, bool fullDocuments)
+        : full(fullDocuments ? docs.path() : temp.path(), tmpfs),
+          host(fullDocuments ? temp.path() : full.path()),
+          doc((fullDocuments ? full.path() : docs.path()) + "/three.tif") {
+        EXPECT_TRUE(full.Usable());
+        for (int i = 0; i < 3; ++i) {
+            pages.push_back(MakePatternPage(400 + 8 * i, 300, 8, 200, uint32_t(i + 11)));
+            EXPECT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+        }
+        store.SetOriginalPath(doc);
+        EXPECT_EQ(store.LoadDocument(), PAGE_STORE_OK);
+        const std::string copy = MakeTempName(host.GetTempPath(), host.GetProcessId());
+        WriteFileBytes(copy, ReadFileBytes(doc));
+        store.SetWorkPath(copy);
+    }
+
+    TestDir docs, temp;
+    FullableFolder full;
+    TestHost host;
+    CPageStore store{host};
+    std::string doc;
+    std::vector<KitBitmapPtr> pages;
+};
+
+// The current page replaced by one of another shape (as a quarter turn gives),
+// which is written back by appending it and relinking the chain.
+KitBitmapPtr TurnCurrent(CPageStore& s, uint32_t seed) {
+    const KitBitmap* b = s.GetPage()->GetBitmap();
+    auto turned = MakePatternPage(b->height, b->width, b->bitsPerPixel, b->xResolution, seed);
+    s.GetPage()->Attach(std::make_unique<KitBitmap>(CopyOf(*turned)));
+    s.GetPage()->SetModified(true);
+    return turned;
+}
+
+void ExpectDocument(const std::string& path, const std::vector<const KitBitmap*>& pages) {
+    ASSERT_EQ(Pages(path), int(pages.size()));
+    for (size_t i = 0; i < pages.size(); ++i) {
+        auto page = LoadPage(path, int(i + 1));
+        ASSERT_TRUE(page) << i;
+        EXPECT_TRUE(SamePixels(*page, *pages[i])) << "page " << i + 1;
+    }
+}
+
+}  // namespace
+
+// The field report: the temporary folder filled up during a write-back, the
+// page change was refused (232), and once space was freed the page change and
+// Save reported success but wrote two pages: page 1 and its turn were gone.
+TEST(DiskFaults, AWriteBackThatFailedOnAFullDiskIsRetriedAndSaveKeepsEveryPage) {
+    for (const bool tmpfs : FullFolderKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        FaultStore f(tmpfs, false);
+        CPageStore& s = f.store;
+        FullableFolder& folder = f.full;
+        const std::string& doc = f.doc;
+        const auto& pages = f.pages;
+        const std::string original = ReadFileBytes(doc), work = ReadFileBytes(s.GetWorkPath());
+        auto turned = TurnCurrent(s, 77);
+
+        folder.Fill();
+        EXPECT_EQ(s.SelectPage(1, false), PAGE_STORE_PAGE_NOT_WRITTEN);
+        EXPECT_EQ(s.GetCurPage(), 0);
+        EXPECT_TRUE(s.GetPage()->IsModified());
+        EXPECT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_PAGE_NOT_WRITTEN) << "never reported as saved";
+        EXPECT_EQ(s.GetLastWriteError(), ENOSPC);
+        EXPECT_TRUE(s.IsModified());
+        EXPECT_TRUE(ReadFileBytes(s.GetWorkPath()) == work);
+        EXPECT_TRUE(ReadFileBytes(doc) == original);
+
+        folder.Free();
+        ASSERT_EQ(s.SelectPage(1, false), PAGE_STORE_OK);
+        ASSERT_EQ(s.SaveToOriginal(true, false, {}), PAGE_STORE_OK);
+        EXPECT_FALSE(s.IsModified());
+        ExpectDocument(doc, {turned.get(), pages[1].get(), pages[2].get()});
+    }
+}
+
+// A Save that cannot write the document file changes nothing: the document
+// file, the working file (still in the old order) and the unsaved state stay,
+// and no temporary file is left; the next Save writes everything in order.
+TEST(DiskFaults, ASaveThatCannotWriteTheDocumentChangesNothingAndCanBeRepeated) {
+    for (const bool tmpfs : FullFolderKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        FaultStore f(tmpfs, true);
+        CPageStore& s = f.store;
+        FullableFolder& docs = f.full;
+        const std::string& doc = f.doc;
+        const auto& pages = f.pages;
+        const TestDir& temp = f.temp;
+        auto turned = TurnCurrent(s, 78);
+        const std::string original = ReadFileBytes(doc);
+
+        docs.Fill();
+        EXPECT_EQ(s.SaveToOriginal(true, true, {2, 0, 1}), PAGE_STORE_NOT_SAVED);
+        EXPECT_EQ(s.GetLastWriteError(), ENOSPC);
+        EXPECT_TRUE(s.IsModified());
+        EXPECT_TRUE(ReadFileBytes(doc) == original);
+        EXPECT_EQ(temp.List().size(), 1u) << "only the working file";
+        ExpectDocument(s.GetWorkPath(), {turned.get(), pages[1].get(), pages[2].get()});
+
+        docs.Free();
+        ASSERT_EQ(s.SaveToOriginal(true, true, {2, 0, 1}), PAGE_STORE_OK);
+        EXPECT_FALSE(s.IsModified());
+        ExpectDocument(doc, {pages[2].get(), turned.get(), pages[1].get()});
+        ExpectDocument(s.GetWorkPath(), {pages[2].get(), turned.get(), pages[1].get()});
+    }
+}
+
+// Page-set changes and the copy for Save As wait for a current page that
+// cannot be written back: nothing is deleted, reordered or copied without it.
+TEST(DiskFaults, DeleteReorderAndSaveAsWaitForACurrentPageThatCannotBeWrittenBack) {
+    for (const bool tmpfs : FullFolderKinds()) {
+        SCOPED_TRACE(tmpfs ? "full tmpfs" : "write-failure shim");
+        FaultStore f(tmpfs, false);
+        CPageStore& s = f.store;
+        FullableFolder& folder = f.full;
+        const auto& pages = f.pages;
+        auto turned = TurnCurrent(s, 79);
+        const std::string workPath = s.GetWorkPath(), work = ReadFileBytes(workPath);
+
+        folder.Fill();
+        EXPECT_EQ(s.DeletePage(2), PAGE_STORE_PAGE_NOT_DELETED);
+        s.CommitCurrentPage(true, true, {2, 1, 0});
+        EXPECT_EQ(s.SaveCopyAs(workPath, 0), PAGE_STORE_FAILED);
+        EXPECT_EQ(s.GetPageCount(), 3);
+        EXPECT_EQ(s.GetWorkPath(), workPath);
+        EXPECT_TRUE(ReadFileBytes(workPath) == work);
+        EXPECT_TRUE(s.GetPage()->IsModified());
+        EXPECT_TRUE(SamePixels(*s.GetPage()->GetBitmap(), *turned));
+
+        folder.Free();
+        ASSERT_EQ(s.SaveCopyAs(workPath, 0), PAGE_STORE_OK);
+        ExpectDocument(workPath, {turned.get(), pages[1].get(), pages[2].get()});
+    }
+}
+
+// The field report: a document whose last page points back at its first
+// opened and showed its pages, then hung the editor at the first write-back
+// (libtiff's walk to the last page never ends). It opens with its pages up to
+// the loop, every write-back completes and Save writes the pages without it.
+TEST(HostileChains, ALoopingDocumentOpensWritesBackAndSavesWithoutTheLoop) {
+    TestDir docs, temp;
+    TestHost host(temp.path());
+    const std::string doc = docs.File("loop.tif");
+    std::vector<KitBitmapPtr> pages;
+    for (int i = 0; i < 3; ++i) {
+        pages.push_back(MakePatternPage(90, 60, 8, 200, uint32_t(i + 1)));
+        ASSERT_EQ(KitSavePage(doc, *pages.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND), KIT_SUCCESS);
+    }
+    // The last directory's next pointer (classic, little-endian) is made to name the first.
+    std::string bytes = ReadFileBytes(doc);
+    auto le32 = [&bytes](size_t at) {
+        return uint32_t(uint8_t(bytes[at])) | uint32_t(uint8_t(bytes[at + 1])) << 8 |
+               uint32_t(uint8_t(bytes[at + 2])) << 16 | uint32_t(uint8_t(bytes[at + 3])) << 24;
+    };
+    const uint32_t first = le32(4);
+    uint32_t dir = first, next = 0;
+    for (int i = 0; i < 3; ++i, dir = le32(next)) next = dir + 2 + 12 * (uint8_t(bytes[dir]) | uint8_t(bytes[dir + 1]) << 8);
+    for (int k = 0; k < 4; ++k) bytes[next + size_t(k)] = char(first >> (8 * k));
+    WriteFileBytes(doc, bytes);
+
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(20);  // a hang fails the test instead of stopping the run
+        CPageStore s(host);
+        s.SetOriginalPath(doc);
+        bool ok = s.LoadDocument() == PAGE_STORE_OK && s.GetPageCount() == 3;
+        const std::string copy = MakeTempName(temp.path(), host.GetProcessId());
+        WriteFileBytes(copy, ReadFileBytes(doc));
+        s.SetWorkPath(copy);
+        // Turned pages are written back by appending them, which walks the chain.
+        for (int page = 0; page < 3 && ok; ++page) {
+            ok = s.SelectPage(page, false) == PAGE_STORE_OK;
+            const KitBitmap* b = s.GetPage()->GetBitmap();
+            s.GetPage()->Attach(MakePatternPage(b->height, b->width, 8, 200, uint32_t(page + 10)));
+            s.GetPage()->SetModified(true);
+        }
+        ok = ok && s.SelectPage(0, false) == PAGE_STORE_OK && s.SaveToOriginal(true, false, {}) == PAGE_STORE_OK;
+        _exit(ok ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "hung or failed (status " << status << ")";
+    ASSERT_EQ(Pages(doc), 3);
+    for (int page = 0; page < 3; ++page) {
+        auto saved = LoadPage(doc, page + 1);
+        ASSERT_TRUE(saved);
+        EXPECT_TRUE(SamePixels(*saved, *MakePatternPage(60, 90, 8, 200, uint32_t(page + 10)))) << page;
+    }
+    // The saved chain ends: its last next pointer is zero.
+    bytes = ReadFileBytes(doc);
+    dir = le32(4);
+    for (int i = 0; i < 3; ++i, dir = le32(next)) next = dir + 2 + 12 * (uint8_t(bytes[dir]) | uint8_t(bytes[dir + 1]) << 8);
+    EXPECT_EQ(dir, 0u);
+}
+

@@ -9,6 +9,7 @@
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "message_box.h"
+#include "message_ids.h"
 #include "temp_name.h"
 #include "test_support.h"
 
@@ -349,11 +350,16 @@ TEST_F(HistoryFixture, ClearingOrDestroyingTheHistoryDeletesEveryPrivateCopy) {
     }
 }
 
+// A copy that cannot be made is told (message 352) and ends nothing: the
+// command that asked for it does not run, and the session goes on.
 TEST_F(HistoryFixture, AFailedWorkingFileCopyRecordsNothingAndLeavesNothing) {
     Open(1);
     store.SetWorkPath(temp.File("vanished"));
+    MessageScript script;
     EXPECT_FALSE(history.RecordStep(nullptr, 0, STEP_PAGES, &store));
-    EXPECT_EQ(files.fatalCopyFailures, 1);
+    EXPECT_EQ(files.fatalCopyFailures, 0);
+    ASSERT_EQ(script.Shown().size(), 1u);
+    EXPECT_EQ(script.Shown()[0].textId, MSG_UNDO_COPY_FAILED);
     EXPECT_FALSE(history.CanUndo());
     EXPECT_EQ(temp.List().size(), 1u);
 }

@@ -136,6 +136,22 @@ TEST(PrinterSelection, CopiesNeedADeviceModeAndASaneCount) {
     EXPECT_EQ(selection.GetCopies(), 32767);
 }
 
+// A device mode whose declared public part (dmSize, offset 68) ends before
+// dmCopies must still print the copy count the command line gives.
+TEST(PrinterSelection, CopiesSetReachAShortDeclaredDeviceMode) {
+    for (const uint16_t declared : {uint16_t(73), uint16_t(80), uint16_t(87)}) {
+        SCOPED_TRACE(declared);
+        std::vector<uint8_t> devMode = OfficeDevMode();
+        devMode[68] = uint8_t(declared);
+        devMode[69] = 0;
+        CPrinterSelection selection;
+        ASSERT_TRUE(selection.SetBlocks(devMode, {}));
+        ASSERT_TRUE(selection.SetCopies(7));
+        EXPECT_EQ(selection.GetCopies(), 7);
+        EXPECT_EQ(selection.GetJobSettings().copies, 7);
+    }
+}
+
 TEST(PrinterSelection, DefaultsWithoutSettings) {
     const CPrintJobSettings job = CPrinterSelection().GetJobSettings();
     EXPECT_EQ(job.queue, "") << "the default destination";
