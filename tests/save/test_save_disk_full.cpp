@@ -181,34 +181,30 @@ TEST_P(DiskFullFixture, ASaveAsThatCannotRewriteTheWorkingFileHandsNothingOver) 
     s.Close();
 }
 
-TEST_P(DiskFullFixture, ACommandWhoseUndoCopyCannotBeMadeIsNotCarriedOut) {
+// Undo keeps a turned page in memory and a deleted page's place in the
+// working file's chain: a full temporary folder stops neither command nor
+// its undo. (A working file that is no TIFF still needs a copy for a page-set
+// step; the history's tests show 352 when it cannot be made.)
+TEST_P(DiskFullFixture, CommandsAndTheirUndoNeedNoRoomInAFullTemporaryFolder) {
     FullableFolder& temp = FullTemporaryFolder();
     Open(s.Doc("doc.tif"));
     const std::string work = ReadFileBytes(s.Store()->GetWorkPath());
-
     temp.Fill();
     {
         MessageScript script;
         script.QueueAnswer(IDYES);  // the question of Delete
+        Command(ID_ROTATE_RIGHT);
         Command(ID_EDIT_DELETE_ITEM);
-        ASSERT_EQ(script.Shown().size(), 2u);
-        EXPECT_EQ(script.Shown()[1].textId, MSG_UNDO_COPY_FAILED);
-        EXPECT_NE(script.Shown()[1].text.find(temp.path()), std::string::npos) << script.Shown()[1].text;
+        EXPECT_EQ(s.Store()->GetPageCount(), 2);
+        Command(ID_EDIT_UNDO);
+        EXPECT_EQ(s.Store()->GetPageCount(), 3);
+        Command(ID_EDIT_UNDO);
+        EXPECT_FALSE(s.View()->GetHistory().CanUndo());
+        ASSERT_EQ(script.Shown().size(), 1u);  // the question alone
     }
     EXPECT_LT(s.App().GetExitCode(), 0);
-    EXPECT_EQ(s.Store()->GetPageCount(), 3);
-    EXPECT_FALSE(s.View()->GetHistory().CanUndo());
-    EXPECT_TRUE(ReadFileBytes(s.Store()->GetWorkPath()) == work);
-
     temp.Free();
-    {
-        MessageScript script;
-        script.QueueAnswer(IDYES);
-        Command(ID_EDIT_DELETE_ITEM);
-        EXPECT_EQ(script.Shown().size(), 1u);
-    }
-    EXPECT_EQ(s.Store()->GetPageCount(), 2);
-    EXPECT_TRUE(s.View()->GetHistory().CanUndo());
+    EXPECT_EQ(s.Store()->GetPageCount(), 3);
     Discard();
     s.Close();
 }
