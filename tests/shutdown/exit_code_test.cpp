@@ -55,7 +55,9 @@ TEST_F(ExitCode, EveryNormalCloseEndsWithZero) {
          }},
         {"File > Exit after Save As", true,
          [](ManagedScreenFixture& f, XScreen&, const XWindowInfo& w) {
-             f.Keys(w, "ctrl+r ctrl+shift+s");
+             // Unedited: after an edit the close asks whether to save, as the
+             // document file itself still lacks the edit.
+             f.Keys(w, "ctrl+shift+s");
              ASSERT_TRUE(WaitUntil([&] { return f.Logged("Save As: handed "); }, kWaitMs)) << ReadFileBytes(f.Log());
              f.Keys(w, "alt+f x");
          }},

@@ -82,7 +82,7 @@ TEST_F(FileNames, PassThroughUntouchedEverywhere) {
             // Save As hands the working file and the document's base name to the suite.
             // Keys typed while the window manager still hands the focus over may
             // go nowhere: typed again while the frame is the editor's only window.
-            Keys(frame, "ctrl+r ctrl+shift+s");
+            Keys(frame, "ctrl+shift+s");
             if (!WaitUntil([&] { return Logged("Save As: handed "); }, 5000) && screen.WindowsOf(editor->Pid()).size() == 1)
                 Keys(frame, "ctrl+shift+s");
             ASSERT_TRUE(WaitUntil([&] { return Logged("Save As: handed "); }, kWaitMs)) << ReadFileBytes(Log()) << [&] {
