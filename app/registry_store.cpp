@@ -229,21 +229,26 @@ void SetValue(Section& section, const std::string& name, const RegValue& value) 
 void ParseDocument(std::string text, Document& doc) {
     doc = Document{};
     if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
-    std::vector<std::string> lines;
-    size_t start = 0;
-    while (start <= text.size()) {
+    // Lines as spans of the text, read into one reused buffer: no allocation a line.
+    std::vector<std::pair<size_t, size_t>> lines;
+    for (size_t start = 0; start <= text.size();) {
         size_t end = text.find('\n', start);
         if (end == std::string::npos) end = text.size();
-        std::string line = text.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.pop_back();
-        lines.push_back(std::move(line));
+        size_t length = end - start;
+        if (length > 0 && text[start + length - 1] == '\r') --length;
+        lines.emplace_back(start, length);
         start = end + 1;
     }
+    // About three lines a key: sized once, the index is not rehashed while it fills.
+    doc.sections.reserve(lines.size() / 3 + 1);
+    doc.index.reserve(lines.size() / 3 + 1);
+    const auto lineAt = [&](size_t i, std::string& out) { out.assign(text, lines[i].first, lines[i].second); };
     bool headerSeen = false;
     Section* current = nullptr;
     bool inDamagedSection = false;
+    std::string line, next;
     for (size_t i = 0; i < lines.size(); ++i) {
-        std::string line = lines[i];
+        lineAt(i, line);
         if (line.empty() || line[0] == ';') continue;
         if (!IsValidUtf8(line)) {
             ++doc.damagedLines;
@@ -262,8 +267,10 @@ void ParseDocument(std::string text, Document& doc) {
                 inDamagedSection = true;
                 continue;
             }
-            current = FindSection(doc, path);
-            if (!current) current = &AddSection(doc, path);
+            // One folding and one lookup: the section found, or made.
+            const auto [at, made] = doc.index.try_emplace(Folded(path), doc.sections.size());
+            if (made) doc.sections.push_back({path, {}});
+            current = &doc.sections[at->second];
             inDamagedSection = false;
             continue;
         }
@@ -274,8 +281,9 @@ void ParseDocument(std::string text, Document& doc) {
         // Long hex lists continue on the next lines after a trailing backslash.
         while (data.rfind("hex", 0) == 0 && !data.empty() && data.back() == '\\' && i + 1 < lines.size()) {
             data.pop_back();
-            const size_t first = lines[++i].find_first_not_of(" \t");
-            if (first != std::string::npos) data += lines[i].substr(first);
+            lineAt(++i, next);
+            const size_t first = next.find_first_not_of(" \t");
+            if (first != std::string::npos) data.append(next, first);
         }
         RegValue value;
         if (!current || data.empty() || !ParseData(data, value)) {
