@@ -540,7 +540,10 @@ int OverwriteStripsInPlace(const std::string& path, KitTiffJournal& journal, con
             return KIT_ERR_INVALID_PARAMETER;
         written.emplace_back(offsets[i], uint64_t(rows) * scanline);
     }
-    if (!KitTiffStripsOwnTheirBytes(journal.Fd(), chain, size_t(pageNumber - 1), written))
+    // A chain that ends at a damaged link points into bytes that new strips may
+    // turn into a directory: such a file takes the append path, which cuts
+    // the link first.
+    if (chain.damagedLink != 0 || !KitTiffStripsOwnTheirBytes(journal.Fd(), chain, size_t(pageNumber - 1), written))
         return KIT_ERR_INVALID_PARAMETER;
     const bool direct = !s.rgbFromBgr && !s.rgbFrom555 && scanline == b.bytesPerRow &&
                         b.order == KitRowOrder::TopDown;

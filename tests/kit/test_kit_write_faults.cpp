@@ -184,6 +184,12 @@ void PutLe32(std::string& bytes, uint64_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i) bytes[size_t(at) + size_t(i)] = char(v >> (8 * i));
 }
 
+uint32_t ReadLe32(const std::string& bytes, uint64_t at) {
+    uint32_t v = 0;
+    for (int i = 3; i >= 0; --i) v = v << 8 | uint8_t(bytes[size_t(at) + size_t(i)]);
+    return v;
+}
+
 // Where the value of tag lies in the (classic, little-endian) directory at
 // offset: the entry's last four bytes; 0 without such an entry.
 size_t EntryValueAt(const std::string& bytes, uint64_t offset, uint16_t tag) {
@@ -253,6 +259,29 @@ TEST_F(WriteFaults, StripsLyingOverADirectoryAreNotOverwrittenInPlace) {
     auto second = Load(work, 2);
     ASSERT_TRUE(second);
     EXPECT_TRUE(SamePixels(*second, *m_pages[1]));
+}
+
+// A chain that ends at a link into page 1's own strip: new pixels written
+// there in place could read as a directory and lengthen the chain (the
+// rewrite fuzzer found such a file). The page goes to the end instead and
+// the link is cut.
+TEST_F(WriteFaults, AChainEndingInAPagesStripIsNotOverwrittenInPlace) {
+    const std::string work = FreshCopy(m_dir.path());
+    std::string bytes = ReadFileBytes(work);
+    const KitTiffChain chain = ChainOf(work);
+    const size_t strip = EntryValueAt(bytes, chain.ifdOffsets[0], TIFFTAG_STRIPOFFSETS);
+    ASSERT_NE(strip, 0u);
+    const uint32_t into = uint32_t(ReadLe32(bytes, strip) + 1);  // odd: never a sound directory
+    PutLe32(bytes, chain.nextPositions[2], into);
+    WriteFileBytes(work, bytes);
+    ASSERT_NE(ChainOf(work).damagedLink, 0u);
+    const std::string stripBytes = bytes.substr(ReadLe32(bytes, strip), 64);
+    ASSERT_EQ(KitTiffReplace(work, *m_changed, KIT_FMT_TIFF, 2, 1), KIT_SUCCESS);
+    const std::string after = ReadFileBytes(work);
+    EXPECT_EQ(after.substr(ReadLe32(bytes, strip), 64), stripBytes);
+    const KitTiffChain mended = ChainOf(work);
+    EXPECT_EQ(mended.damagedLink, 0u);
+    ExpectPages(work, {m_changed.get(), m_pages[1].get(), m_pages[2].get()});
 }
 
 TEST_F(WriteFaults, LoopingOrDanglingSubDirectoriesAreLeftOutOfACompactCopy) {
