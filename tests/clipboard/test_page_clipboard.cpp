@@ -8,6 +8,7 @@
 #include "kit_codecs.h"
 #include "page_clipboard_command.h"
 #include "page_store.h"
+#include "pane_items.h"
 #include "save_test_support.h"
 
 namespace {
@@ -166,15 +167,7 @@ TEST_F(ClipFixture, LeavingAPageWithPasteWindowsAsksAndAnAgreedChangeMergesAndSa
     PasteExpecting(1);
     CThumbnailView* pane = Pane();
     ASSERT_NE(pane, nullptr);
-    wxWindow* items = pane->GetTargetWindow();
-    const auto click = [&](int item) {
-        wxRect icon;
-        ASSERT_TRUE(pane->GetItemRect(item, icon, wxLIST_RECT_ICON));
-        sim.MouseMove(items->ClientToScreen(wxPoint(icon.x + icon.width / 2, icon.y + icon.height / 2)));
-        Settle();
-        sim.MouseClick();
-        Settle();
-    };
+    const auto click = [&](int item) { ASSERT_TRUE(ClickItemPicture(*pane, item, sim, [&] { Settle(); })); };
     // The current page's own thumbnail does nothing.
     click(0);
     EXPECT_TRUE(script.Shown().empty());

@@ -178,17 +178,7 @@ TEST(BilevelPicture, SampledRowsGiveTheFullAverage) {
 TEST_F(PaneFixture, ClicksAndPagingKeysMakeTheFocusedItemsPageCurrent) {
     Open(kFivePages);
     wxUIActionSimulator sim;
-    wxWindow* items = pane->GetTargetWindow();
-    const auto click = [&](int item) {
-        pane->EnsureVisible(item);
-        Settle();
-        wxRect icon;
-        ASSERT_TRUE(pane->GetItemRect(item, icon, wxLIST_RECT_ICON));
-        sim.MouseMove(items->ClientToScreen(wxPoint(icon.x + icon.width / 2, icon.y + icon.height / 2)));
-        Settle();
-        sim.MouseClick();
-        Settle();
-    };
+    const auto click = [&](int item) { ASSERT_TRUE(ClickItemPicture(*pane, item, sim, [&] { Settle(); })); };
     click(2);
     EXPECT_EQ(s.Store()->GetCurPage(), 2);
     EXPECT_EQ(Selected(), std::vector<int>{2});
