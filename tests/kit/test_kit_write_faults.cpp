@@ -271,14 +271,13 @@ TEST_F(WriteFaults, AChainEndingInAPagesStripIsNotOverwrittenInPlace) {
     const KitTiffChain chain = ChainOf(work);
     const size_t strip = EntryValueAt(bytes, chain.ifdOffsets[0], TIFFTAG_STRIPOFFSETS);
     ASSERT_NE(strip, 0u);
-    const uint32_t into = uint32_t(ReadLe32(bytes, strip) + 1);  // odd: never a sound directory
-    PutLe32(bytes, chain.nextPositions[2], into);
+    const uint32_t stripAt = ReadLe32(bytes, strip);
+    PutLe32(bytes, chain.nextPositions[2], stripAt + 1);  // odd: never a sound directory
     WriteFileBytes(work, bytes);
     ASSERT_NE(ChainOf(work).damagedLink, 0u);
-    const std::string stripBytes = bytes.substr(ReadLe32(bytes, strip), 64);
+    const std::string stripBytes = bytes.substr(stripAt, 64);
     ASSERT_EQ(KitTiffReplace(work, *m_changed, KIT_FMT_TIFF, 2, 1), KIT_SUCCESS);
-    const std::string after = ReadFileBytes(work);
-    EXPECT_EQ(after.substr(ReadLe32(bytes, strip), 64), stripBytes);
+    EXPECT_EQ(ReadFileBytes(work).substr(stripAt, 64), stripBytes);
     const KitTiffChain mended = ChainOf(work);
     EXPECT_EQ(mended.damagedLink, 0u);
     ExpectPages(work, {m_changed.get(), m_pages[1].get(), m_pages[2].get()});
