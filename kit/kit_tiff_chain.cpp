@@ -176,6 +176,7 @@ public:
             m_pos += n;
             length -= n;
         }
+        StartWriteBack();
         return true;
     }
     bool Flush() {
@@ -183,6 +184,7 @@ public:
         if (!KitPwriteAll(m_fd, m_buf.data(), m_buf.size(), m_pos)) return false;
         m_pos += m_buf.size();
         m_buf.clear();
+        StartWriteBack();
         return true;
     }
     bool PatchAt(uint64_t pos, const void* p, size_t n) {
@@ -190,7 +192,16 @@ public:
     }
 
 private:
+    // The disk starts on what is written while the copy goes on, so that the
+    // flush at the end of a save waits for the tail only.
+    void StartWriteBack() {
+        if (m_pos - m_started < kWriteBackRun) return;
+        sync_file_range(m_fd, off64_t(m_started), off64_t(m_pos - m_started), SYNC_FILE_RANGE_WRITE);
+        m_started = m_pos;
+    }
     static constexpr size_t kBuf = 1 << 20;
+    static constexpr uint64_t kWriteBackRun = 8 << 20;
+    uint64_t m_started = 0;
     static constexpr uint64_t kSmallRun = 64 << 10;
     int m_fd;
     uint64_t m_pos = 0;

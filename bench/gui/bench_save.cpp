@@ -72,11 +72,20 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
     const std::string doc = WriteDocument(name, pages, format, make);
     EditorSession s;
     if (!OpenAndSettle(s, doc)) return {};
+    // The window has shown the edit before Save is pressed, and has repainted
+    // after it before the next edit: one Save's repaint is not the next one's.
+    const auto settle = [&] {
+        const int painted = s.View()->GetPaintCount();
+        s.View()->GetCanvas()->Refresh();
+        s.RunUntil([&] { return s.View()->GetPaintCount() > painted; }, 5000);
+    };
     std::vector<double> save, copy, durableCopy;
     for (int run = 0; run < kRuns; ++run) {
         ReplaceCurrentPage(s, make(uint32_t(1000 + run)));
+        settle();
         wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
         save.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
+        settle();
     }
     const std::string target = doc + ".cp";
     const std::string cp = "cp '" + doc + "' '" + target + "'";
