@@ -133,8 +133,12 @@ void CPageClipboardCommand::PastePage() {
         const std::string file = GetClipboardFile();
         if (!FileExists(file)) return;
         if (formatChange) m_host.SetFormatChanged();
-        // The page in memory is part of what the undo step and the append keep.
-        store->CommitCurrentPage(false, false, {});
+        // The page in memory is part of what the undo step and the append
+        // keep; while it cannot be written nothing is pasted.
+        if (!store->CommitCurrentPage(false, false, {})) {
+            ShowMessage(MSG_PAGE_NOT_WRITTEN, CAPTION_APP, MB_ICONHAND);
+            return;
+        }
         CEditHistory& history = m_commands.GetHistory();
         CPageOrder& order = m_commands.GetPageOrder();
         history.RemoveStepsOfKind(STEP_PASTE_ADDED);
@@ -161,15 +165,9 @@ void CPageClipboardCommand::PastePage() {
         }
         // The document again from its working file (which now describes its
         // pages), the new last page current.
-        const std::string original = store->GetOriginalPath();
-        const std::string work = store->GetWorkPath();
-        store->SetSourcePath(work);
-        store->LoadDocument();
-        store->SetOriginalPath(original);
-        store->SetWorkPath(work);
+        if (store->ReloadFromWorkFile(-1) != PAGE_STORE_OK) ShowMessage(MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
         const int last = store->GetPageCount() - 1;
-        store->SelectPage(last, false);
-        if (!m_host.RebuildThumbnailsAndSelect(last)) ShowMessage(MSG_THUMBNAILS_FAILED, 0, MB_OK);
+        if (!m_host.ShowAppendedPagesAndSelect(last)) ShowMessage(MSG_THUMBNAILS_FAILED, 0, MB_OK);
         store->SetModified(true);
         m_commands.GoToPage(last);
         m_commands.Relayout(true);

@@ -28,8 +28,9 @@ public:
     // A one-page document in a single-page format became a multi-page TIFF:
     // once saved, closing tells the suite.
     virtual void SetFormatChanged() = 0;
-    // Every item again from the page store, then the pane's pending target
-    // (m_nThumbTargetPage) set to position target and that item selected
-    // alone; false when it failed.
-    virtual bool RebuildThumbnailsAndSelect(int target) = 0;
+    // Pages were appended to the working file, which holds the others in
+    // display order: the order becomes plain and gains an item for each new
+    // page, then the pane's pending target (m_nThumbTargetPage) is set to
+    // position target and that item selected alone; false when it failed.
+    virtual bool ShowAppendedPagesAndSelect(int target) = 0;
 };

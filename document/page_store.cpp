@@ -136,6 +136,19 @@ int CPageStore::LoadDocument() {
     return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
+int CPageStore::ReloadFromWorkFile(int select) {
+    if (!CurrentPageWritten()) return PAGE_STORE_PAGE_NOT_WRITTEN;
+    KitFileInfo info;
+    if (!ProbeFile(m_strWorkPath, &info)) return PAGE_STORE_UNREADABLE;
+    m_strSourcePath = m_strWorkPath;
+    m_FileInfo = info;
+    m_nPageCount = info.totalPages;
+    m_nFileFormat = info.format;
+    m_bThumbsStale = 1;
+    m_nCurPage = -1;
+    return SelectPage(select < 0 ? m_nPageCount - 1 : select, false);
+}
+
 bool CPageStore::WriteBackCurrent() {
     if (!m_pPage || !m_pPage->HasBitmap() || !m_pPage->IsModified() || m_nCurPage < 0) return false;
     // A failed write-back keeps the page's changes in memory (flag left set) so
@@ -209,11 +222,12 @@ int CPageStore::DeletePage(int index) {
     return PAGE_STORE_OK;
 }
 
-void CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
+bool CPageStore::CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order) {
     // Pages moved while the current page's changes are only in memory would
     // put them back at the wrong place.
-    if (!CurrentPageWritten()) return;
+    if (!CurrentPageWritten()) return false;
     if (apply && orderChanged && !order.empty()) ApplyPageOrder(order);
+    return true;
 }
 
 int CPageStore::SaveToOriginal(bool save, bool orderChanged, const std::vector<int>& order) {

@@ -82,6 +82,12 @@ public:
 
     // OK, UNREADABLE or FIRST_PAGE_UNREADABLE (PageStoreResult, as every int result here).
     int LoadDocument();
+    // Pages were appended to the working file (its current page written
+    // first): the document is read again from it, which now describes its
+    // pages and format, and page select (the last for -1) becomes current; no other page is
+    // decoded. OK, UNREADABLE, PAGE_UNREADABLE, or PAGE_NOT_WRITTEN when the
+    // changed current page could not be written first (nothing changed then).
+    int ReloadFromWorkFile(int select);
     // OK; PAGE_UNREADABLE; PAGE_NOT_WRITTEN when a changed current page cannot
     // be written back (the current page then stays, with its changes).
     int SelectPage(int index, bool force);
@@ -89,8 +95,9 @@ public:
     // OK or PAGE_NOT_DELETED (also when the changed current page could not be
     // written back first: nothing changed then).
     int DeletePage(int index);
-    // Writes the current page back; the order is applied only once it is written.
-    void CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);
+    // Writes the current page back; the order is applied only once it is
+    // written. false when the page's changes could not be written (they stay).
+    bool CommitCurrentPage(bool apply, bool orderChanged, const std::vector<int>& order);
     // OK; PAGE_NOT_WRITTEN (the current page's changes could not be written
     // back), NOT_SAVED (the document file could not be written), or FAILED
     // (the document file is gone). Until it succeeds nothing counts as saved:

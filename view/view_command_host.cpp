@@ -178,11 +178,19 @@ void CViewCommandHost::RunSave() { m_view.RunSave(); }
 
 void CViewCommandHost::SetFormatChanged() { m_view.SetFormatChanged(); }
 
-bool CViewCommandHost::RebuildThumbnailsAndSelect(int target) {
+bool CViewCommandHost::ShowAppendedPagesAndSelect(int target) {
     CPageStore* store = m_view.GetPageStore();
     IViewShell* shell = m_view.GetShell();
     if (!store || !shell) return false;
-    m_view.GetPageOrder().Reset(store->GetPageCount());
+    // The pane keeps the pictures it has and gets one to come for each new
+    // page, instead of drawing every picture in view again.
+    CPageOrder& order = m_view.GetPageOrder();
+    if (order.GetCount() <= store->GetPageCount()) {
+        order.MakePlain();
+        for (int page = order.GetCount(); page < store->GetPageCount(); ++page) order.InsertPage(page, page);
+    } else {
+        order.Reset(store->GetPageCount());
+    }
     shell->SelectThumbnail(target, true);
     return true;
 }

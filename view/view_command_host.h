@@ -63,7 +63,7 @@ public:
     bool RemoveFocusedPasteWindow() override;
     void RunSave() override;
     void SetFormatChanged() override;
-    bool RebuildThumbnailsAndSelect(int target) override;
+    bool ShowAppendedPagesAndSelect(int target) override;
     bool IsCutCopyAllowed() override;
     float GetZoom() override;
     CDesktopClipboard& GetClipboard() override;

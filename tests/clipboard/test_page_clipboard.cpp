@@ -10,6 +10,7 @@
 #include "page_store.h"
 #include "pane_items.h"
 #include "save_test_support.h"
+#include "thumbnail_view.h"
 
 namespace {
 
@@ -45,9 +46,20 @@ TEST_F(ClipFixture, CopyPagePastesTwiceAndCutPagePastesOnce) {
         // The pasted page is the last, current and alone selected.
         EXPECT_EQ(store.GetCurPage(), count - 1);
         EXPECT_TRUE(SameRgb(FirstPixel(store, count - 1), kColours[0]));
-        ASSERT_NE(Pane(), nullptr);
-        EXPECT_EQ(Pane()->GetSelectedItemCount(), 1);
+        CThumbnailView* pane = Pane();
+        ASSERT_NE(pane, nullptr);
+        EXPECT_EQ(pane->GetSelectedItemCount(), 1);
         EXPECT_EQ(view->GetHistory().GetUndoSteps().back()->kind, STEP_PAGES);
+        // The pane gains the item with its caption, and its picture follows:
+        // the pasted first page, not the empty frame of a picture to come.
+        ASSERT_EQ(pane->GetItemCount(), count);
+        EXPECT_EQ(pane->GetItemText(count - 1).ToStdString(), std::to_string(count) + "/" + std::to_string(count));
+        EXPECT_EQ(pane->GetItemText(0).ToStdString(), "1/" + std::to_string(count));
+        ASSERT_TRUE(s.RunUntil([&] { return !pane->HasPendingThumbnails(); }, 5000));
+        const wxImage picture = pane->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(count - 1).ConvertToImage();
+        const int cx = picture.GetWidth() / 2, cy = picture.GetHeight() / 2;
+        EXPECT_GT(picture.GetBlue(cx, cy), 150);  // the first page's colour (blue, green, red)
+        EXPECT_LT(picture.GetRed(cx, cy), 60);
     }
     EXPECT_TRUE(Enabled(ID_EDIT_PASTE_PAGE));
     // Undo takes the last paste back.

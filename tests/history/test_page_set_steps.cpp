@@ -1,6 +1,6 @@
 // Page-set steps that keep the page chain of a TIFF working file: a mixed
-// sequence of deletes, moves, turns and erasing on every page of a 50-page
-// document, undone and redone in order and at random, comes back page for
+// sequence of deletes, moves, turns, pasted pages and erasing on every page
+// of a 50-page document, undone and redone in order and at random, comes back page for
 // page (as the kit reads them) to each state it returns to; the working file
 // only grows by the pages written; and a process killed at any moment of such
 // a session leaves the document's own file as it was.
@@ -87,6 +87,25 @@ struct Session {
         ASSERT_EQ(store.GetPage()->Rotate(angle), 1);
         ASSERT_EQ(store.SelectPage(next, false), 0);
     }
+    // The page clipboard's pages appended, as Paste Page does: the order
+    // applied to the working file first, the document read again from it,
+    // the pasted page last and current.
+    void PastePage(const std::string& clipboardFile) {
+        ASSERT_TRUE(store.CommitCurrentPage(false, false, {}));
+        history.DiscardRedo();
+        ASSERT_TRUE(history.RecordStep(nullptr, store.GetCurPage(), STEP_PAGES, &store, view.pageOrder.GetOrder()));
+        if (view.pageOrder.IsChanged()) ASSERT_EQ(store.ApplyPageOrder(view.pageOrder.GetOrder()), 0);
+        CPageStore clip(files);
+        clip.SetSourcePath(clipboardFile);
+        clip.SetWorkPath(clipboardFile);
+        ASSERT_EQ(clip.LoadDocument(), 0);
+        ASSERT_EQ(clip.AppendAllPagesTo(store.GetWorkPath()), 0);
+        ASSERT_EQ(store.ReloadFromWorkFile(-1), 0);
+        view.pageOrder.MakePlain();
+        for (int page = view.pageOrder.GetCount(); page < store.GetPageCount(); ++page)
+            view.pageOrder.InsertPage(page, page);
+        store.SetModified(true);
+    }
     // A rectangle filled on every page: the current one in memory, the others
     // read and written back one by one, as the erase command does.
     void EraseOnAllPages(const KitRect& area, uint8_t grey) {
@@ -137,8 +156,17 @@ uint64_t FileSize(const std::string& path) {
     return stat(path.c_str(), &st) == 0 ? uint64_t(st.st_size) : 0;
 }
 
-// The mixed sequence: each entry records exactly one step.
-void RunSequence(Session& s, int round, const std::function<void()>& afterEach) {
+// The page clipboard's file: one page of a shape and depth the document has not.
+std::string WriteClipboardPage(const std::string& folder, uint32_t seed) {
+    const std::string path = folder + "/Temporary.tiff";
+    const KitBitmapPtr page = MakePatternPage(61, 43, 8, 200, seed);
+    EXPECT_EQ(KitSavePage(path, *page, KIT_FMT_TIFF, 0, 2, 0), KIT_SUCCESS);
+    return path;
+}
+
+// The mixed sequence: each entry records exactly one step, ten in all (the
+// history's limit).
+void RunSequence(Session& s, int round, const std::string& clipboardFile, const std::function<void()>& afterEach) {
     const uint8_t grey = uint8_t(40 + 30 * (round % 5));
     s.Delete(10);
     afterEach();
@@ -151,6 +179,8 @@ void RunSequence(Session& s, int round, const std::function<void()>& afterEach) 
     s.Turn(3, 9000, 0);
     afterEach();
     s.Move(40, 2);
+    afterEach();
+    s.PastePage(clipboardFile);  // with the order changed: applied first
     afterEach();
     s.Delete(0);
     afterEach();
@@ -171,10 +201,10 @@ TEST(PageSetSteps, MixedSequencesComeBackPageForPageInEveryOrder) {
 
     std::vector<std::vector<KitBitmap>> states;
     states.push_back(s.Shown());
-    RunSequence(s, 0, [&] { states.push_back(s.Shown()); });
+    RunSequence(s, 0, WriteClipboardPage(docs.path(), 7), [&] { states.push_back(s.Shown()); });
     const size_t steps = states.size() - 1;
     ASSERT_EQ(s.history.GetUndoSteps().size(), steps);
-    EXPECT_EQ(s.store.GetPageCount(), kPages - 2);
+    EXPECT_EQ(s.store.GetPageCount(), kPages - 2 + 1);
 
     // All the way back, then all the way forward.
     for (size_t i = steps; i-- > 0;) {
@@ -246,6 +276,7 @@ TEST(PageSetSteps, AKillAtAnyMomentLeavesTheDocumentUntouched) {
     const std::string doc = docs.File("fifty.tif");
     WriteDocument(doc);
     const std::string original = ReadFileBytes(doc);
+    const std::string clipboardFile = WriteClipboardPage(docs.path(), 9);
     std::mt19937 random(2022);
     for (int round = 0; round < 8; ++round) {
         TestDir temp;
@@ -257,7 +288,7 @@ TEST(PageSetSteps, AKillAtAnyMomentLeavesTheDocumentUntouched) {
             Session s(doc, temp.path());
             WriteFileBytes(started, "1");
             for (int r = 0;; ++r) {
-                RunSequence(s, r, [] {});
+                RunSequence(s, r, clipboardFile, [] {});
                 while (s.history.CanUndo()) s.history.Undo();
                 while (s.history.CanRedo()) s.history.Redo();
                 s.history.ClearHistory();
