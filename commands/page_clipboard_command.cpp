@@ -165,12 +165,13 @@ void CPageClipboardCommand::PastePage() {
         }
         // The document again from its working file (which now describes its
         // pages), the new last page current.
-        if (store->ReloadFromWorkFile(-1) != PAGE_STORE_OK) ShowMessage(MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
+        if (store->ReloadFromWorkFile() != PAGE_STORE_OK) ShowMessage(MSG_PAGE_NOT_READ, CAPTION_APP, MB_ICONHAND);
         const int last = store->GetPageCount() - 1;
         if (!m_host.ShowAppendedPagesAndSelect(last)) ShowMessage(MSG_THUMBNAILS_FAILED, 0, MB_OK);
         store->SetModified(true);
+        // The new pages' pictures follow at idle time, with the others in view.
         m_commands.GoToPage(last);
-        m_commands.Relayout(true);
+        m_commands.Relayout(false);
     } else if (!ready) {
         CheckWorkCopyReady(false);
     }

@@ -136,7 +136,7 @@ int CPageStore::LoadDocument() {
     return SelectPage(0, false) == PAGE_STORE_OK ? PAGE_STORE_OK : PAGE_STORE_FIRST_PAGE_UNREADABLE;
 }
 
-int CPageStore::ReloadFromWorkFile(int select) {
+int CPageStore::ReloadFromWorkFile() {
     if (!CurrentPageWritten()) return PAGE_STORE_PAGE_NOT_WRITTEN;
     KitFileInfo info;
     if (!ProbeFile(m_strWorkPath, &info)) return PAGE_STORE_UNREADABLE;
@@ -146,7 +146,7 @@ int CPageStore::ReloadFromWorkFile(int select) {
     m_nFileFormat = info.format;
     m_bThumbsStale = 1;
     m_nCurPage = -1;
-    return SelectPage(select < 0 ? m_nPageCount - 1 : select, false);
+    return PAGE_STORE_OK;
 }
 
 bool CPageStore::WriteBackCurrent() {

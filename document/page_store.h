@@ -84,10 +84,10 @@ public:
     int LoadDocument();
     // Pages were appended to the working file (its current page written
     // first): the document is read again from it, which now describes its
-    // pages and format, and page select (the last for -1) becomes current; no other page is
-    // decoded. OK, UNREADABLE, PAGE_UNREADABLE, or PAGE_NOT_WRITTEN when the
-    // changed current page could not be written first (nothing changed then).
-    int ReloadFromWorkFile(int select);
+    // pages and format, without decoding a page; no page is current until
+    // one is selected. OK, UNREADABLE, or PAGE_NOT_WRITTEN when the changed
+    // current page could not be written first (nothing changed then).
+    int ReloadFromWorkFile();
     // OK; PAGE_UNREADABLE; PAGE_NOT_WRITTEN when a changed current page cannot
     // be written back (the current page then stays, with its changes).
     int SelectPage(int index, bool force);

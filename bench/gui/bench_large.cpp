@@ -34,6 +34,8 @@ namespace {
 
 // Repetitions of each timed figure, after one warm-up.
 constexpr int kRuns = 11;
+// Sessions of the memory figure.
+constexpr int kSessions = 5;
 
 void Run(EditorSession& s, int id) {
     wxCommandEvent event(wxEVT_MENU, id);
@@ -172,23 +174,33 @@ ORVEL_FIGURES(std::vector<std::string>({"session_rss_100_color_vs_page"}), [] {
     const std::string doc = ColourDocument();
     if (doc.empty()) return std::vector<double>{};
     const std::string copy = BenchDir() + "/colour_100_session.tif";
-    std::filesystem::copy_file(doc, copy, std::filesystem::copy_options::overwrite_existing);
     const double pageBytes = double(BENCH_A4_WIDTH) * 3.0 * double(BENCH_A4_HEIGHT);
-    EditorSession s;
-    MessageScript script;
-    if (!OpenAndSettle(s, copy)) return std::vector<double>{};
-    for (int page : {10, 40, 70}) {
-        s.View()->GoToPage(page);
-        Run(s, ID_ROTATE_RIGHT);
+    // The peak of one session hangs on when the thumbnail workers happen to
+    // decode: the median of several sessions, each a process of its own.
+    std::vector<double> peaks;
+    for (int session = 0; session < kSessions; ++session) {
+        std::filesystem::copy_file(doc, copy, std::filesystem::copy_options::overwrite_existing);
+        const std::vector<double> peak = MeasureInChildProcess([&] {
+            EditorSession s;
+            MessageScript script;
+            if (!OpenAndSettle(s, copy)) return std::vector<double>{};
+            for (int page : {10, 40, 70}) {
+                s.View()->GoToPage(page);
+                Run(s, ID_ROTATE_RIGHT);
+            }
+            script.QueueAnswer(IDYES);
+            Run(s, ID_EDIT_DELETE_ITEM);
+            Run(s, ID_EDIT_UNDO);
+            Run(s, ID_EDIT_REDO);
+            Run(s, ID_FILE_SAVE);
+            s.RunUntil([&] { return !s.Store()->IsModified(); }, 60000);
+            if (s.Store()->GetPageCount() != 99) return std::vector<double>{};
+            return std::vector<double>{PeakResidentBytes() / pageBytes};
+        });
+        if (peak.empty()) return std::vector<double>{};
+        peaks.push_back(peak[0]);
     }
-    script.QueueAnswer(IDYES);
-    Run(s, ID_EDIT_DELETE_ITEM);
-    Run(s, ID_EDIT_UNDO);
-    Run(s, ID_EDIT_REDO);
-    Run(s, ID_FILE_SAVE);
-    s.RunUntil([&] { return !s.Store()->IsModified(); }, 60000);
-    if (s.Store()->GetPageCount() != 99) return std::vector<double>{};
-    return std::vector<double>{PeakResidentBytes() / pageBytes};
+    return std::vector<double>{Median(peaks)};
 });
 
 // Page 1 of 200 uncompressed fax pages moved to the end (as a drag records it:

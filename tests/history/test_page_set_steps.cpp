@@ -100,7 +100,8 @@ struct Session {
         clip.SetWorkPath(clipboardFile);
         ASSERT_EQ(clip.LoadDocument(), 0);
         ASSERT_EQ(clip.AppendAllPagesTo(store.GetWorkPath()), 0);
-        ASSERT_EQ(store.ReloadFromWorkFile(-1), 0);
+        ASSERT_EQ(store.ReloadFromWorkFile(), 0);
+        ASSERT_EQ(store.SelectPage(store.GetPageCount() - 1, false), 0);
         view.pageOrder.MakePlain();
         for (int page = view.pageOrder.GetCount(); page < store.GetPageCount(); ++page)
             view.pageOrder.InsertPage(page, page);
