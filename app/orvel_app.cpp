@@ -366,13 +366,6 @@ void CORVELImageEditorApp::CloseAfterDialogs() {
     WakeUpIdle();
 }
 
-void CORVELImageEditorApp::OnFatalCopyFailure() {
-    wxLogError("the working copy of %s could not be made; ending with code %d", DisplayString(m_strFilePath),
-               EXIT_CODE_NO_WORK_COPY);
-    ShowMessage(MSG_WORK_COPY_FAILED, 0, MB_OK | MB_ICONHAND);
-    QuitWithCode(EXIT_CODE_NO_WORK_COPY);
-}
-
 CORVELImageEditorDoc* CORVELImageEditorApp::GetFirstDocument() const {
     if (!m_pDocManager) return nullptr;
     return wxDynamicCast(m_pDocManager->GetCurrentDocument(), CORVELImageEditorDoc);

@@ -49,7 +49,6 @@ public:
     std::string GetTempPath() const override { return m_strTempPath; }
     int GetProcessId() const override { return m_nProcessId; }
     void SetWorkCopyReady() override { m_bWorkCopyReady = 1; }
-    void OnFatalCopyFailure() override;
 
     bool IsPrintMode() const { return m_bPrintMode != 0; }
     // Started with one argument, on its own, not by the suite.

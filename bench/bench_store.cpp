@@ -27,7 +27,6 @@ public:
     std::string GetTempPath() const override { return m_temp; }
     int GetProcessId() const override { return int(getpid()); }
     void SetWorkCopyReady() override {}
-    void OnFatalCopyFailure() override { std::fprintf(stderr, "copy failed\n"); }
 
 private:
     std::string m_temp;

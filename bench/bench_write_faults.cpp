@@ -31,7 +31,6 @@ public:
     std::string GetTempPath() const override { return m_temp; }
     int GetProcessId() const override { return int(getpid()); }
     void SetWorkCopyReady() override {}
-    void OnFatalCopyFailure() override {}
 
 private:
     std::string m_temp;

@@ -11,7 +11,4 @@ public:
     virtual std::string GetTempPath() const = 0;  // folder for temporary files
     virtual int GetProcessId() const = 0;
     virtual void SetWorkCopyReady() = 0;          // m_bWorkCopyReady = 1
-    // Copying the working file over a target failed: the application shows
-    // message 192 and ends with exit code 18.
-    virtual void OnFatalCopyFailure() = 0;
 };

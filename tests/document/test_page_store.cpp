@@ -27,9 +27,7 @@ public:
     std::string GetTempPath() const override { return m_temp; }
     int GetProcessId() const override { return 4321; }
     void SetWorkCopyReady() override { ++workCopyReady; }
-    void OnFatalCopyFailure() override { ++fatalCopyFailures; }
     int workCopyReady = 0;
-    int fatalCopyFailures = 0;
 
 private:
     std::string m_temp;
@@ -333,7 +331,6 @@ TEST_F(StoreFixture, SaveWritesTheEditedDocumentOverTheOriginal) {
     EXPECT_TRUE(SamePixels(*LoadPage(doc, 3), *pages[2]));
     // Nothing but the document is left in its folder.
     EXPECT_EQ(docs.List(), std::vector<std::string>{"save.tif"});
-    EXPECT_EQ(host.fatalCopyFailures, 0);
 }
 
 TEST_F(StoreFixture, SaveRenamesTiffsUnderOtherExtensions) {
@@ -402,7 +399,6 @@ TEST_F(StoreFixture, SaveCopyAsKeepsEveryPageAndItsDepth) {
         EXPECT_EQ(got->bitsPerPixel, pages[size_t(i)]->bitsPerPixel);
         EXPECT_TRUE(SamePixels(*got, *pages[size_t(i)]));
     }
-    EXPECT_EQ(host.fatalCopyFailures, 0);
 }
 
 TEST_F(StoreFixture, PagesThatCannotBeReadWrittenOrDeletedReportWhy) {

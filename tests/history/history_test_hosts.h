@@ -16,8 +16,6 @@ public:
     std::string GetTempPath() const override { return m_temp; }
     int GetProcessId() const override { return 5150; }
     void SetWorkCopyReady() override {}
-    void OnFatalCopyFailure() override { ++fatalCopyFailures; }
-    int fatalCopyFailures = 0;
 
 private:
     std::string m_temp;

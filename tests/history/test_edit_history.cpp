@@ -357,7 +357,6 @@ TEST_F(HistoryFixture, AFailedWorkingFileCopyRecordsNothingAndLeavesNothing) {
     store.SetWorkPath(temp.File("vanished"));
     MessageScript script;
     EXPECT_FALSE(history.RecordStep(nullptr, 0, STEP_PAGES, &store));
-    EXPECT_EQ(files.fatalCopyFailures, 0);
     ASSERT_EQ(script.Shown().size(), 1u);
     EXPECT_EQ(script.Shown()[0].textId, MSG_UNDO_COPY_FAILED);
     EXPECT_FALSE(history.CanUndo());
