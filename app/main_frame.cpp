@@ -164,7 +164,8 @@ CMainFrame::CMainFrame(wxDocManager* manager, const wxString& title)
     m_mgr.AddPane(m_wndSplitter, wxAuiPaneInfo().Name("panes").CenterPane().PaneBorder(false));
     CreateToolBars();
     // AFX_IDW_STATUS_BAR names the bar in the records; the toolkit takes no window id above 32766.
-    m_wndStatusBar = CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY);
+    m_wndStatusBar = new CStatusBar(this);
+    SetStatusBar(m_wndStatusBar);
     m_statusFields = std::make_unique<CStatusFields>(*m_wndStatusBar);
     m_mgr.Update();
     m_rcNormal = GetRect();

@@ -35,6 +35,11 @@ std::vector<std::string> StatusPageTexts(const StatusPage& page) {
 
 }  // namespace
 
+void CStatusBar::DoUpdateStatusText(int field) {
+    wxRect rect;
+    if (GetFieldRect(field, rect)) RefreshRect(rect);
+}
+
 CStatusFields::CStatusFields(wxStatusBar& bar) : m_bar(bar) {
     std::vector<int> widths(STATUS_FIELD_COUNT, 0);
     widths[STATUS_HELP] = -1;

@@ -4,11 +4,24 @@
 // and its colour depth. The frame feeds it from the view's announcements.
 #pragma once
 
+#include <wx/statusbr.h>
+
 #include <string>
 #include <vector>
 
 class CPageImage;
-class wxStatusBar;
+
+// The frame's status bar. A text set in a field is drawn with the next paint,
+// not at once: drawing at once makes the toolkit paint everything else the
+// window has pending along with it, a page change sets several fields, and
+// the page itself would be drawn twice. Progress is drawn at once by asking.
+class CStatusBar : public wxStatusBar {
+public:
+    explicit CStatusBar(wxWindow* parent) : wxStatusBar(parent, wxID_ANY, wxSTB_DEFAULT_STYLE) {}
+
+protected:
+    void DoUpdateStatusText(int field) override;
+};
 
 // What the page fields show; position and count are 1-based / page counts.
 struct StatusPage {

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+constexpr int kRuns = 7;
 constexpr int kPages = 200;
 
 double Median(std::vector<double> v) {
@@ -62,21 +62,26 @@ ORVEL_FIGURES(std::vector<std::string>({"export_200_g4_vs_tiff2pdf", "export_siz
 
     EditorSession s;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+    // The two alternate, so that a slower moment of the machine falls on both;
+    // the first pair warms the caches.
+    const std::string cmd = "tiff2pdf -o '" + theirs + "' '" + doc + "'";
     std::vector<double> exportMs, tiff2pdfMs;
-    for (int run = 0; run < kRuns; ++run) {
+    for (int run = 0; run <= kRuns; ++run) {
         std::filesystem::remove(ours);
         MessageScript messages;
         DialogScript dialogs;
         AnswerDialog(dialogs, folder);
         wxCommandEvent command(wxEVT_MENU, ID_FILE_EXPORT_PDF);
-        exportMs.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
+        const double exported = Milliseconds([&] { s.View()->ProcessEvent(command); });
         if (!messages.Shown().empty() || !std::filesystem::exists(ours)) return std::vector<double>{};
-    }
-    const std::string cmd = "tiff2pdf -o '" + theirs + "' '" + doc + "'";
-    for (int run = 0; run < kRuns; ++run)
-        tiff2pdfMs.push_back(Milliseconds([&] {
+        s.RunUntil([n = 0]() mutable { return ++n > 10; });
+        const double converted = Milliseconds([&] {
             if (std::system(cmd.c_str()) != 0) std::abort();
-        }));
+        });
+        if (run == 0) continue;
+        exportMs.push_back(exported);
+        tiff2pdfMs.push_back(converted);
+    }
     return std::vector<double>{Median(exportMs) / Median(tiff2pdfMs),
                                double(std::filesystem::file_size(ours)) / double(std::filesystem::file_size(theirs))};
 });

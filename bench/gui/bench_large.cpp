@@ -34,6 +34,7 @@ namespace {
 
 // Repetitions of each timed figure, after one warm-up.
 constexpr int kRuns = 11;
+constexpr int kDeleteRuns = 31;
 // Sessions of the memory figure.
 constexpr int kSessions = 5;
 
@@ -126,8 +127,10 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_500_ms", "undo_delete_500_ms"}),
     MessageScript script;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+    // A single Delete ranges over a third of its median: enough runs for the
+    // median to hold from one process to the next.
     std::vector<double> deletes, undos;
-    for (int i = 0; i <= kRuns; ++i) {
+    for (int i = 0; i <= kDeleteRuns; ++i) {
         s.View()->GoToPage(250);
         // Settled: the picture the last undo brought back is rendered.
         s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
