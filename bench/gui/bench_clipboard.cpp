@@ -66,15 +66,16 @@ ORVEL_FIGURES(std::vector<std::string>({"paste_page_200_vs_append"}), [] {
     // The kit alone: the page appended to a copy of the document's file.
     const std::string plain = BenchDir() + "/append_g4.tif";
     std::filesystem::copy_file(doc, plain);
-    const double appendMs = MedianMs(5, [&] { KitSavePage(plain, *page, KIT_FMT_TIFF_CCITT_G4, 0, 2, KIT_SAVE_APPEND); });
+    constexpr int kRuns = 11;
+    const double appendMs = MedianMs(kRuns, [&] { KitSavePage(plain, *page, KIT_FMT_TIFF_CCITT_G4, 0, 2, KIT_SAVE_APPEND); });
 
     EditorSession s;
     MessageScript script;
     if (!OpenAndSettle(s, doc)) return std::vector<double>{};
     CPageStore* store = s.Store();
     RunMenuCommand(s, ID_EDIT_COPY_PAGE);
-    const double pasteMs = MedianMs(5, [&] { RunMenuCommand(s, ID_EDIT_PASTE_PAGE); });
-    const bool pasted = store->GetPageCount() == kPages + 5 && script.Shown().empty();
+    const double pasteMs = MedianMs(kRuns, [&] { RunMenuCommand(s, ID_EDIT_PASTE_PAGE); });
+    const bool pasted = store->GetPageCount() == kPages + kRuns && script.Shown().empty();
     store->SetModified(false);
     store->GetPage()->SetModified(false);
     return pasted ? std::vector<double>{pasteMs / appendMs} : std::vector<double>{};

@@ -27,7 +27,8 @@
 
 namespace {
 
-constexpr int kRuns = 3;
+// Saves and copies of each figure; each Save lasts 0.2 to 2 s.
+constexpr int kRuns = 7;
 
 using PageMaker = KitBitmapPtr (*)(uint32_t seed);
 
