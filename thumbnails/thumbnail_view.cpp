@@ -292,11 +292,7 @@ void CThumbnailView::OnPaintItems(wxPaintEvent&) {
 void CThumbnailView::RefreshPageThumbnail(int page) {
     const CPageOrder* order = m_host.GetPageOrder();
     const int item = order ? order->PositionOf(page) : -1;
-    if (item < 0 || item >= GetItemCount()) return;
-    // A picture still to come is drawn at idle time with the others in view,
-    // from the page as it is then.
-    if (size_t(item) < m_pending.size() && m_pending[size_t(item)]) return;
-    if (RenderItems({item})) RefreshItem(item);
+    if (item >= 0 && item < GetItemCount() && RenderItems({item})) RefreshItem(item);
 }
 
 void CThumbnailView::RefreshAllThumbnails() {
