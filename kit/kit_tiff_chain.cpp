@@ -200,11 +200,11 @@ private:
         m_started = m_pos;
     }
     static constexpr size_t kBuf = 1 << 20;
-    static constexpr uint64_t kWriteBackRun = 8 << 20;
-    uint64_t m_started = 0;
     static constexpr uint64_t kSmallRun = 64 << 10;
+    static constexpr uint64_t kWriteBackRun = 8 << 20;
     int m_fd;
     uint64_t m_pos = 0;
+    uint64_t m_started = 0;  // where the next write-back starts
     std::vector<uint8_t> m_buf;
     std::vector<uint8_t> m_chunk;
 };
