@@ -4,6 +4,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_store_host.h"
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "page_store.h"
@@ -21,17 +22,6 @@
 
 namespace {
 
-class BenchHost : public IPageStoreHost {
-public:
-    explicit BenchHost(std::string temp) : m_temp(std::move(temp)) { std::filesystem::create_directories(m_temp); }
-    std::string GetTempPath() const override { return m_temp; }
-    int GetProcessId() const override { return int(getpid()); }
-    void SetWorkCopyReady() override {}
-
-private:
-    std::string m_temp;
-};
-
 // A document of n copies of page, written once and reused by every figure.
 std::string Document(const std::string& name, int n, const KitBitmap& page, int format) {
     const std::string path = BenchDir() + "/" + name;
@@ -48,7 +38,7 @@ std::string Document(const std::string& name, int n, const KitBitmap& page, int 
 // change), with every dirty page flushed first so that the disk's write-back of
 // the generation does not land inside the measurement.
 struct OpenStore {
-    BenchHost host;
+    BenchStoreHost host;
     CPageStore store{host};
     OpenStore(const std::string& doc, const std::string& temp) : host(temp) {
         store.SetOriginalPath(doc);
@@ -104,7 +94,7 @@ ORVEL_FIGURES(std::vector<std::string>({"load_g4_200_vs_tiffcp"}), [] {
     const double load = MedianMs(3, [&] {
         const std::string temp = BenchDir() + "/t-g4";
         {
-            BenchHost host(temp);
+            BenchStoreHost host(temp);
             CPageStore store(host);
             store.SetOriginalPath(doc);
             if (store.LoadDocument() != PAGE_STORE_OK) std::fprintf(stderr, "load failed\n");
@@ -123,7 +113,7 @@ ORVEL_FIGURES(std::vector<std::string>({"visit_200_rss_ratio"}), [] {
     // A child process of its own, so that its peak resident size is the visit's alone.
     const pid_t child = fork();
     if (child == 0) {
-        BenchHost host(BenchDir() + "/t-visit");
+        BenchStoreHost host(BenchDir() + "/t-visit");
         CPageStore store(host);
         store.SetOriginalPath(doc);
         if (store.LoadDocument() != PAGE_STORE_OK) _exit(2);

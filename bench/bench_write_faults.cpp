@@ -5,6 +5,7 @@
 // was made of them; it must be 0.
 #include "figure.h"
 
+#include "bench_store_host.h"
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "page_store.h"
@@ -24,17 +25,6 @@ namespace {
 
 constexpr int kPages = 8;
 constexpr int kWriteBacks = 200;
-
-class FaultHost : public IPageStoreHost {
-public:
-    explicit FaultHost(std::string temp) : m_temp(std::move(temp)) { std::filesystem::create_directories(m_temp); }
-    std::string GetTempPath() const override { return m_temp; }
-    int GetProcessId() const override { return int(getpid()); }
-    void SetWorkCopyReady() override {}
-
-private:
-    std::string m_temp;
-};
 
 // A grey page whose pixels depend on seed; turned swaps its sides, so that
 // writing it back appends and relinks instead of overwriting in place.
@@ -73,7 +63,7 @@ ORVEL_FIGURES(std::vector<std::string>({"writeback_fault_pages_lost"}), [] {
         expected.push_back(Page(uint32_t(i), false));
         KitSavePage(doc, expected.back(), KIT_FMT_TIFF, 0, 2, KIT_SAVE_APPEND);
     }
-    FaultHost host(dir + "/temp");
+    BenchStoreHost host(dir + "/temp");
     CPageStore store(host);
     store.SetOriginalPath(doc);
     if (store.LoadDocument() != PAGE_STORE_OK) return std::vector<double>{double(kPages)};
