@@ -1,6 +1,7 @@
 // Fuzz target: any byte string as the PDF plug-in's source file, converted
 // through its one entry point. A conversion either succeeds with a PDF at the
 // target or fails with one of the plug-in's codes and leaves no target behind.
+#include "fuzz_input.h"
 #include "mflib_pdfplugin.h"
 
 #include <fcntl.h>
@@ -27,18 +28,10 @@ bool IsPluginCode(int32_t rc) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz-pdf-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const std::string folder = MakeFuzzFolder("pdf");
     const std::string source = folder + "/source.tif", target = folder + "/target.pdf";
     unlink(target.c_str());
-    const int fd = open(source.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return 0;
-    const bool written = write(fd, data, size) == ssize_t(size);
-    close(fd);
-    if (!written) return 0;
+    if (!WriteFuzzInput(source, data, size)) return 0;
     const std::u16string paths = Wide(source + "?" + target + "?");
     const int32_t rc = ConvertToPDF1(paths.c_str(), 1);
     if (!IsPluginCode(rc)) std::abort();

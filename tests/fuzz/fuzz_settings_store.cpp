@@ -2,6 +2,7 @@
 // counting damaged lines and writing a value must never crash, a value just
 // written reads back as written, the values that read before the write read
 // the same after it, and the rewritten file has no damaged line left.
+#include "fuzz_input.h"
 #include "registry_store.h"
 
 #include <fcntl.h>
@@ -23,9 +24,7 @@ const char* const kProbes[][2] = {
 
 std::string Folder() {
     static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz-settings-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        std::string f = made ? made : "/tmp";
+        std::string f = MakeFuzzFolder("settings");
         setenv("XDG_CONFIG_HOME", f.c_str(), 1);
         mkdir((f + "/registry").c_str(), 0700);
         return f;
@@ -40,14 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = Folder() + "/registry/HKEY_CURRENT_USER.reg";
     unlink(path.c_str());
     unlink((path + ".bad").c_str());
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    if (fd < 0) return 0;
-    const bool written = write(fd, data, size) == ssize_t(size);
     // A stamp of its own, so that the store's parse cache never answers from the last run.
     const struct timespec stamp[2] = {{time_t(++run), 0}, {time_t(run), 0}};
-    futimens(fd, stamp);
-    close(fd);
-    if (!written) return 0;
+    if (!WriteFuzzInput(path, data, size, stamp)) return 0;
 
     RegistryStore store("HKEY_CURRENT_USER");
     RegValue before[std::size(kProbes)];

@@ -5,6 +5,7 @@
 // After each step that succeeds the chain must read with the expected page
 // count and a written page must read back as written; a step that fails must
 // leave the file's bytes as they were.
+#include "fuzz_input.h"
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "kit_tiff.h"
@@ -25,11 +26,7 @@
 namespace {
 
 const std::string& Folder() {
-    static const std::string folder = [] {
-        char pattern[] = "/tmp/fuzz-rewrite-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        return std::string(made ? made : "/tmp");
-    }();
+    static const std::string folder = MakeFuzzFolder("rewrite");
     return folder;
 }
 
@@ -91,13 +88,7 @@ void Check(const std::string& path, const std::string& before, int rc, int expec
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string path = Folder() + "/work.tif";
     unlink(path.c_str());
-    {
-        const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        if (fd < 0) return 0;
-        const bool ok = write(fd, data, size) == ssize_t(size);
-        close(fd);
-        if (!ok) return 0;
-    }
+    if (!WriteFuzzInput(path, data, size)) return 0;
     KitFileInfo info;
     if (KitGetFileInfo(path, info, KIT_INFO_TOTAL_PAGES) < 0) return 0;
     int pages = Pages(path);
