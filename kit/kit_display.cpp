@@ -105,26 +105,29 @@ void KitSetDisplayMode(uint32_t mask, uint32_t value) {
 
 uint32_t KitGetDisplayMode() { return g_displayMode.load(); }
 
-int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& clip, wxImage& out) {
-    if (!KitIsUsable(bitmap) || width <= 0 || height <= 0) return KIT_ERR_INVALID_PARAMETER;
+namespace {
+
+// The clipped part of a scaled page: empty when nothing of clip is on it.
+KitRect ClipToPage(int32_t width, int32_t height, const KitRect& clip) {
     const int64_t left = std::max<int64_t>(clip.left, 0), top = std::max<int64_t>(clip.top, 0);
     const int64_t right = std::min<int64_t>(int64_t(clip.left) + clip.width, width);
     const int64_t bottom = std::min<int64_t>(int64_t(clip.top) + clip.height, height);
-    if (clip.IsEmpty() || right <= left || bottom <= top) return KIT_ERR_INVALID_PARAMETER;
-    const int32_t outW = int32_t(right - left), outH = int32_t(bottom - top);
-    const int shape = KitCheckShape(outW, outH, 24);
-    if (shape != KIT_SUCCESS) return shape;
+    if (clip.IsEmpty() || right <= left || bottom <= top) return KitRect{};
+    return KitRect{int32_t(left), int32_t(top), int32_t(right - left), int32_t(bottom - top)};
+}
 
+// Renders part (already on the page) into target, whose rows hold part.
+void RenderInto(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& part, const KitPixelTarget& target) {
+    const int32_t outW = part.width, outH = part.height;
     const bool average = bitmap.bitsPerPixel != 1 || (KitGetDisplayMode() & KIT_DISPLAY_SMOOTH_BITONAL);
-    const AxisPlan xs = PlanAxis(bitmap.width, width, int32_t(left), outW, average);
-    const AxisPlan ys = PlanAxis(bitmap.height, height, int32_t(top), outH, average);
+    const AxisPlan xs = PlanAxis(bitmap.width, width, part.left, outW, average);
+    const AxisPlan ys = PlanAxis(bitmap.height, height, part.top, outH, average);
     const int ch = KitIsGray(bitmap) ? 1 : 3;
     const int step = bitmap.bitsPerPixel == 24 ? 3 : ch;  // bytes between decoded pixels
-
-    wxImage image(outW, outH, false);
-    if (!image.IsOk()) return KIT_ERR_NO_MEMORY;
-    unsigned char* dst = image.GetData();
-    const size_t outRowBytes = size_t(outW) * 3;
+    const bool words = target.layout == KIT_PIXELS_XRGB32;
+    const size_t pixelBytes = words ? 4 : 3;
+    const size_t outRowBytes = size_t(outW) * pixelBytes;
+    uint8_t* const dst = target.pixels;
 
     // Output rows [first, last), each thread with its own decoder and sums.
     auto renderRows = [&](int32_t first, int32_t last) {
@@ -154,23 +157,30 @@ int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, 
             }
         };
         auto emitRow = [&](int32_t oy, uint32_t rows) {
-            unsigned char* o = dst + size_t(oy) * outRowBytes;
-            for (int32_t ox = 0; ox < outW; ++ox, o += 3) {
+            unsigned char* o = dst + size_t(oy) * target.stride;
+            for (int32_t ox = 0; ox < outW; ++ox, o += pixelBytes) {
                 const uint64_t n = uint64_t(rows) * uint64_t(xs.average ? xs.count[size_t(ox)] : 1);
                 const uint64_t* a = &acc[size_t(ox) * size_t(ch)];
+                uint8_t r, g, b;
                 if (ch == 1) {
-                    o[0] = o[1] = o[2] = uint8_t((a[0] + n / 2) / n);
+                    r = g = b = uint8_t((a[0] + n / 2) / n);
                 } else {
-                    o[0] = uint8_t((a[2] + n / 2) / n);
-                    o[1] = uint8_t((a[1] + n / 2) / n);
-                    o[2] = uint8_t((a[0] + n / 2) / n);
+                    r = uint8_t((a[2] + n / 2) / n);
+                    g = uint8_t((a[1] + n / 2) / n);
+                    b = uint8_t((a[0] + n / 2) / n);
+                }
+                if (words) {
+                    const uint32_t word = 0xff000000u | uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+                    std::memcpy(o, &word, 4);
+                } else {
+                    o[0] = r; o[1] = g; o[2] = b;
                 }
             }
         };
         for (int32_t oy = first; oy < last; ++oy) {
             // Neighbouring output rows showing the same source row repeat it.
             if (!ys.average && oy > first && ys.source[size_t(oy)] == ys.source[size_t(oy - 1)]) {
-                std::memcpy(dst + size_t(oy) * outRowBytes, dst + size_t(oy - 1) * outRowBytes, outRowBytes);
+                std::memcpy(dst + size_t(oy) * target.stride, dst + size_t(oy - 1) * target.stride, outRowBytes);
                 continue;
             }
             std::fill(acc.begin(), acc.end(), 0);
@@ -186,7 +196,31 @@ int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, 
     // Work is per decoded source pixel (three bytes each), whatever the depth.
     const size_t work = size_t(ys.srcEnd - ys.srcFirst) * size_t(xs.srcEnd - xs.srcFirst) * 3;
     KitForBands(outH, 1, std::max(work, size_t(outH) * outRowBytes), renderRows);
+}
+
+}  // namespace
+
+int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& clip, wxImage& out) {
+    if (!KitIsUsable(bitmap) || width <= 0 || height <= 0) return KIT_ERR_INVALID_PARAMETER;
+    const KitRect part = ClipToPage(width, height, clip);
+    if (part.IsEmpty()) return KIT_ERR_INVALID_PARAMETER;
+    const int shape = KitCheckShape(part.width, part.height, 24);
+    if (shape != KIT_SUCCESS) return shape;
+    wxImage image(part.width, part.height, false);
+    if (!image.IsOk()) return KIT_ERR_NO_MEMORY;
+    RenderInto(bitmap, width, height, part, KitPixelTarget{image.GetData(), size_t(part.width) * 3, KIT_PIXELS_RGB});
     out = image;
+    return KIT_SUCCESS;
+}
+
+int KitRenderScaledPartInto(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& part,
+                            const KitPixelTarget& target) {
+    if (!KitIsUsable(bitmap) || width <= 0 || height <= 0 || !target.pixels) return KIT_ERR_INVALID_PARAMETER;
+    const KitRect clipped = ClipToPage(width, height, part);
+    if (clipped.IsEmpty() || clipped != part) return KIT_ERR_INVALID_PARAMETER;
+    const size_t pixelBytes = target.layout == KIT_PIXELS_XRGB32 ? 4 : 3;
+    if (target.stride < size_t(part.width) * pixelBytes) return KIT_ERR_INVALID_PARAMETER;
+    RenderInto(bitmap, width, height, part, target);
     return KIT_SUCCESS;
 }
 

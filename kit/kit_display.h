@@ -25,6 +25,20 @@ int KitRenderScaled(const KitBitmap& bitmap, int32_t width, int32_t height, wxIm
 int KitRenderScaledPart(const KitBitmap& bitmap, int32_t width, int32_t height,
                         const KitRect& clip, wxImage& out);
 
+// Pixel layouts a render can be written in: three bytes red, green, blue; or
+// one native-endian 32-bit word 0xffRRGGBB per pixel, the screen surfaces' own.
+enum KitPixelLayout { KIT_PIXELS_RGB = 0, KIT_PIXELS_XRGB32 = 1 };
+struct KitPixelTarget {
+    uint8_t* pixels = nullptr;  // the first row
+    size_t stride = 0;          // bytes from one row to the next
+    KitPixelLayout layout = KIT_PIXELS_RGB;
+};
+
+// As KitRenderScaledPart, into target's rows, without an image of its own:
+// part must lie on the scaled page and target must hold it.
+int KitRenderScaledPartInto(const KitBitmap& bitmap, int32_t width, int32_t height, const KitRect& part,
+                            const KitPixelTarget& target);
+
 // Unscaled conversion to a toolkit bitmap (the page at its pixel size).
 int KitToWxImage(const KitBitmap& bitmap, wxImage& out);
 // A toolkit image back into a new 24-bit kit bitmap (resolution left 0).

@@ -41,10 +41,12 @@
 #include "view_shell.h"
 #include "view_tool_host.h"
 
+#include <cairo.h>
 #include <wx/app.h>
 #include <wx/dcclient.h>
 #include <wx/dcmemory.h>
 #include <wx/dcscreen.h>
+#include <wx/graphics.h>
 #include <wx/menu.h>
 #include <wx/print.h>
 #include <wx/settings.h>
@@ -551,8 +553,11 @@ void CORVELImageEditorView::GoToPage(int index, int* pageChanged) {
 }
 
 struct CORVELImageEditorView::CDisplayTile {
-    wxBitmap bitmap;
-    wxMemoryDC dc;
+    struct SurfaceCloser {
+        void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+    };
+    std::unique_ptr<cairo_surface_t, SurfaceCloser> surface;
+    wxSize size;  // window pixels
 };
 
 int CORVELImageEditorView::DisplayScale() const {
@@ -586,16 +591,20 @@ CORVELImageEditorView::CDisplayTile* CORVELImageEditorView::Tile(int column, int
     if (part.IsEmpty()) return nullptr;
     const KitRect device{part.left * scale, part.top * scale, part.width * scale, part.height * scale};
     KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, smoothing ? KIT_DISPLAY_SMOOTH_BITONAL : 0);
-    wxImage rendered;
-    if (KitRenderScaledPart(*image->GetBitmap(), content.x * scale, content.y * scale, device, rendered) != KIT_SUCCESS)
-        return nullptr;
-    if (m_tiles.size() >= kMaxTiles) m_tiles.clear();
-    // Drawn once into a screen-format bitmap, so that every later repaint is a
-    // plain copy rather than a conversion of the image's pixels.
+    // Rendered straight into a screen-format surface: every paint of the
+    // tile, the first included, is then a plain copy with no conversion.
     auto tile = std::make_unique<CDisplayTile>();
-    tile->bitmap.CreateWithDIPSize(part.width, part.height, scale, 24);
-    tile->dc.SelectObject(tile->bitmap);
-    tile->dc.DrawBitmap(wxBitmap(rendered, wxBITMAP_SCREEN_DEPTH, scale), 0, 0);
+    tile->surface.reset(cairo_image_surface_create(CAIRO_FORMAT_RGB24, device.width, device.height));
+    if (cairo_surface_status(tile->surface.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
+    cairo_surface_flush(tile->surface.get());
+    const KitPixelTarget target{cairo_image_surface_get_data(tile->surface.get()),
+                                size_t(cairo_image_surface_get_stride(tile->surface.get())), KIT_PIXELS_XRGB32};
+    if (KitRenderScaledPartInto(*image->GetBitmap(), content.x * scale, content.y * scale, device, target) != KIT_SUCCESS)
+        return nullptr;
+    cairo_surface_mark_dirty(tile->surface.get());
+    cairo_surface_set_device_scale(tile->surface.get(), scale, scale);
+    tile->size = wxSize(part.width, part.height);
+    if (m_tiles.size() >= kMaxTiles) m_tiles.clear();
     CDisplayTile* result = tile.get();
     m_tiles.emplace(key, std::move(tile));
     return result;
@@ -621,16 +630,22 @@ void CORVELImageEditorView::PaintClient(wxDC& dc, const wxRect& clip) {
     const int x0 = visible.x + start.x, y0 = visible.y + start.y;
     const int x1 = x0 + visible.width - 1, y1 = y0 + visible.height - 1;
     const int side = TileSide();
-    for (int row = y0 / side; row <= y1 / side; ++row)
+    // Every DC of this toolkit draws through cairo; the tiles are copied with it.
+    wxGraphicsContext* graphics = dc.GetGraphicsContext();
+    cairo_t* cr = graphics ? static_cast<cairo_t*>(graphics->GetNativeContext()) : nullptr;
+    for (int row = y0 / side; cr && row <= y1 / side; ++row)
         for (int column = x0 / side; column <= x1 / side; ++column) {
             CDisplayTile* tile = Tile(column, row);
             if (!tile) continue;
             // Only the part of the tile in the damaged area is copied.
-            const wxRect tileRect(wxPoint(column * side, row * side), tile->bitmap.GetLogicalSize());
+            const wxRect tileRect(wxPoint(column * side, row * side), tile->size);
             const wxRect part = tileRect.Intersect(wxRect(x0, y0, visible.width, visible.height));
             if (part.IsEmpty()) continue;
-            dc.Blit(part.x - start.x, part.y - start.y, part.width, part.height, &tile->dc, part.x - tileRect.x,
-                    part.y - tileRect.y);
+            cairo_save(cr);
+            cairo_set_source_surface(cr, tile->surface.get(), tileRect.x - start.x, tileRect.y - start.y);
+            cairo_rectangle(cr, part.x - start.x, part.y - start.y, part.width, part.height);
+            cairo_fill(cr);
+            cairo_restore(cr);
         }
     const CPageGeometry geometry = GetGeometry();
     m_strokes.Paint(dc, visible, geometry);

@@ -1,10 +1,14 @@
 // Display conversion of kit bitmaps: unscaled images, area-averaged
 // reduction, bilevel smoothing by display mode, nearest enlargement, partial
-// renders matching the whole, and the round trip through a toolkit image.
+// renders matching the whole (as RGB and as screen words), and the round trip
+// through a toolkit image.
 #include "kit_display.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -90,9 +94,20 @@ TEST(KitRenderScaledPart, MatchesTheSameAreaOfTheWholeRender) {
             ASSERT_EQ(KitRenderScaledPart(*page, w, h, clip, part), KIT_SUCCESS);
             ASSERT_EQ(part.GetWidth(), clip.width);
             ASSERT_EQ(part.GetHeight(), clip.height);
+            // The same part as screen words, in rows longer than the part.
+            const size_t stride = size_t(clip.width) * 4 + 12;
+            std::vector<uint8_t> words(stride * size_t(clip.height));
+            ASSERT_EQ(KitRenderScaledPartInto(*page, w, h, clip, KitPixelTarget{words.data(), stride, KIT_PIXELS_XRGB32}),
+                      KIT_SUCCESS);
             for (int y = 0; y < clip.height; ++y)
-                for (int x = 0; x < clip.width; ++x)
-                    ASSERT_EQ(At(part, x, y), At(whole, clip.left + x, clip.top + y)) << bpp << " at " << x << "," << y;
+                for (int x = 0; x < clip.width; ++x) {
+                    const KitRgbQuad expected = At(whole, clip.left + x, clip.top + y);
+                    ASSERT_EQ(At(part, x, y), expected) << bpp << " at " << x << "," << y;
+                    uint32_t word;
+                    std::memcpy(&word, &words[size_t(y) * stride + size_t(x) * 4], 4);
+                    ASSERT_EQ(word, 0xff000000u | uint32_t(expected.red) << 16 | uint32_t(expected.green) << 8 |
+                                        expected.blue) << bpp << " at " << x << "," << y;
+                }
         }
     }
 }
@@ -102,6 +117,13 @@ TEST(KitRenderScaled, RefusesEmptyTargets) {
     wxImage image;
     EXPECT_EQ(KitRenderScaled(*page, 0, 10, image), KIT_ERR_INVALID_PARAMETER);
     EXPECT_EQ(KitRenderScaledPart(*page, 10, 10, KitRect{20, 20, 5, 5}, image), KIT_ERR_INVALID_PARAMETER);
+    // A target is never written beyond the part it was made for.
+    std::vector<uint8_t> words(10 * 10 * 4);
+    const KitPixelTarget target{words.data(), 40, KIT_PIXELS_XRGB32};
+    EXPECT_EQ(KitRenderScaledPartInto(*page, 10, 10, KitRect{5, 5, 6, 5}, target), KIT_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(KitRenderScaledPartInto(*page, 10, 10, KitRect{0, 0, 10, 10}, KitPixelTarget{words.data(), 36, KIT_PIXELS_XRGB32}),
+              KIT_ERR_INVALID_PARAMETER);
+    EXPECT_EQ(KitRenderScaledPartInto(*page, 10, 10, KitRect{0, 0, 10, 10}, target), KIT_SUCCESS);
     KitBitmap empty;
     EXPECT_LT(KitToWxImage(empty, image), 0);
     EXPECT_LT(KitFromWxImage(wxImage(), *page), 0);
