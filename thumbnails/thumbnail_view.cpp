@@ -35,6 +35,9 @@ constexpr int MENU_BOTTOM_MARGIN = 85;
 constexpr int PICTURE_TOP_MARGIN = 4;
 constexpr int CAPTION_BOX_MARGIN_X = 3;
 constexpr int CAPTION_BOX_MARGIN_Y = 1;
+// Room the caption line takes beyond its text's height, as the toolkit's
+// list gives an item's label.
+constexpr int CAPTION_LINE_MARGIN = 6;
 // Idle rendering gives the loop back after this many milliseconds.
 constexpr long IDLE_RENDER_BUDGET_MS = 20;
 // Items rendered together at idle time (in parallel), between budget checks.
@@ -70,8 +73,7 @@ CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
     : CThumbnailPaneBase(parent, wxID_ANY, wxDefaultPosition, wxDefaultSize, wxLC_ICON | wxLC_ALIGN_TOP,
                          wxDefaultValidator, "ListView"),
       m_host(host) {
-    m_pImages = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS, false, 0);
-    AssignImageList(m_pImages, wxIMAGE_LIST_NORMAL);
+    SetCellImage();
     // The generic list control takes mouse input in its inner window.
     wxWindow* items = GetTargetWindow();
     items->Bind(wxEVT_LEFT_DOWN, &CThumbnailView::OnLeftDown, this);
@@ -100,17 +102,40 @@ int CThumbnailView::PageOfItem(int item) const {
 
 // ---- Building -------------------------------------------------------------
 
+void CThumbnailView::SetCellImage() {
+    // Items carry no text and share one blank image as tall as a picture and
+    // its caption line: the list's layout then measures nothing, where it
+    // would measure every caption again after each added or removed page.
+    // The pane paints pictures and captions itself.
+    const int captionLine = GetTextExtent(CaptionOf(0, 1)).y + CAPTION_LINE_MARGIN;
+    auto* cells = new wxImageList(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS + captionLine, false, 1);
+    wxImage blank(THUMB_BOX_PIXELS, THUMB_BOX_PIXELS + captionLine);
+    blank.SetAlpha();
+    std::fill_n(blank.GetAlpha(), size_t(blank.GetWidth()) * size_t(blank.GetHeight()), 0);
+    cells->Add(wxBitmap(blank));
+    AssignImageList(cells, wxIMAGE_LIST_NORMAL);
+}
+
 void CThumbnailView::ResetItems(int count) {
     m_nPageCount = std::max(count, 0);
     m_bFailureReported = false;
     Freeze();
     DeleteAllItems();
-    m_pImages->RemoveAll();
     const wxBitmap empty(MakeEmptyThumbnail());
-    for (int i = 0; i < m_nPageCount; ++i) m_pImages->Add(empty);
-    for (int i = 0; i < m_nPageCount; ++i) InsertItem(i, wxString::Format("%d/%d", i + 1, m_nPageCount), i);
+    m_pictures.assign(size_t(m_nPageCount), empty);
+    for (int i = 0; i < m_nPageCount; ++i) InsertItem(i, wxString(), 0);
     Thaw();
     m_pending.assign(size_t(m_nPageCount), true);
+}
+
+wxString CThumbnailView::CaptionOf(int item, int count) { return wxString::Format("%d/%d", item + 1, count); }
+
+wxString CThumbnailView::GetCaption(int item) const {
+    return item >= 0 && item < m_nPageCount ? CaptionOf(item, m_nPageCount) : wxString();
+}
+
+wxBitmap CThumbnailView::GetPicture(int item) const {
+    return item >= 0 && size_t(item) < m_pictures.size() ? m_pictures[size_t(item)] : wxBitmap();
 }
 
 void CThumbnailView::OnInitialUpdate() {
@@ -165,7 +190,7 @@ bool CThumbnailView::RenderItems(const std::vector<int>& items) {
                                            : std::vector<int>(pages.size(), THUMB_NOT_RENDERED);
     bool rendered = valid.size() == items.size();
     for (size_t i = 0; i < valid.size(); ++i) {
-        if (results[i] == THUMB_RENDERED) m_pImages->Replace(valid[i], wxBitmap(pictures[i]));
+        if (results[i] == THUMB_RENDERED) m_pictures[size_t(valid[i])] = wxBitmap(pictures[i]);
         else rendered = false;
     }
     if (!rendered) ReportRenderFailure();
@@ -262,13 +287,10 @@ void CThumbnailView::OnPaintItems(wxPaintEvent&) {
         cell.y += i * span.pitch;
         if (!cell.Intersects(damaged)) continue;
         const wxRect picture = PictureRect(cell);
-        wxListItem info;
-        info.SetId(i);
-        info.SetMask(wxLIST_MASK_IMAGE);
-        if (GetItem(info) && info.GetImage() >= 0 && info.GetImage() < m_pImages->GetImageCount())
-            m_pImages->Draw(info.GetImage(), dc, picture.x, picture.y, wxIMAGELIST_DRAW_NORMAL);
+        if (size_t(i) < m_pictures.size() && m_pictures[size_t(i)].IsOk())
+            dc.DrawBitmap(m_pictures[size_t(i)], picture.x, picture.y, true);
         // The caption centred under the picture, in the cell's last line.
-        const wxString caption = GetItemText(i);
+        const wxString caption = GetCaption(i);
         const wxSize text = dc.GetTextExtent(caption);
         const wxPoint at(picture.x + (picture.width - text.x) / 2,
                          cell.GetBottom() - CAPTION_BOX_MARGIN_Y - text.y);
@@ -302,37 +324,27 @@ void CThumbnailView::RefreshAllThumbnails() {
     Refresh();
 }
 
-void CThumbnailView::RenumberCaptions() {
-    for (int i = 0, n = GetItemCount(); i < n; ++i) SetItemText(i, wxString::Format("%d/%d", i + 1, m_nPageCount));
-}
-
 void CThumbnailView::RemoveItem(int item) {
     if (item < 0 || item >= GetItemCount()) return;
     // The toolkit's list keeps a count of its selected items that deleting a
     // selected item does not lower: the item is deselected first.
     SetItemState(item, 0, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);
-    m_pImages->Remove(item);
     DeleteItem(item);
+    // Later items move up one place with their pictures; every caption changes.
+    m_pictures.erase(m_pictures.begin() + item);
     m_pending.erase(m_pending.begin() + item);
-    // Later items move up one place with their pictures.
-    for (int i = item, n = GetItemCount(); i < n; ++i) SetItemImage(i, i);
     m_nPageCount = GetItemCount();
-    RenumberCaptions();
+    Refresh();
 }
 
 void CThumbnailView::InsertItemAt(int item) {
     const int count = GetItemCount();
     if (item < 0 || item > count) return;
-    // Pictures move down one place from the end; the new item's is empty until rendered.
-    const wxBitmap empty(MakeEmptyThumbnail());
-    m_pImages->Add(empty);
-    for (int i = count; i > item; --i) m_pImages->Replace(i, m_pImages->GetBitmap(i - 1));
-    m_pImages->Replace(item, empty);
-    InsertItem(item, wxString(), item);
-    for (int i = item + 1; i <= count; ++i) SetItemImage(i, i);
+    // Later pictures move down one place; the new item's is empty until rendered.
+    m_pictures.insert(m_pictures.begin() + item, wxBitmap(MakeEmptyThumbnail()));
+    InsertItem(item, wxString(), 0);
     m_pending.insert(m_pending.begin() + item, true);
     m_nPageCount = GetItemCount();
-    RenumberCaptions();
     // Its picture follows at idle time, after the page it brings back is painted.
     Refresh();
 }
@@ -340,9 +352,7 @@ void CThumbnailView::InsertItemAt(int item) {
 void CThumbnailView::SwapItems(int a, int b) {
     const int count = GetItemCount();
     if (a < 0 || a >= count || b < 0 || b >= count) return;
-    const wxBitmap pictureA = m_pImages->GetBitmap(a), pictureB = m_pImages->GetBitmap(b);
-    m_pImages->Replace(a, pictureB);
-    m_pImages->Replace(b, pictureA);
+    std::swap(m_pictures[size_t(a)], m_pictures[size_t(b)]);
     const bool pendingA = m_pending[size_t(a)];
     m_pending[size_t(a)] = m_pending[size_t(b)];
     m_pending[size_t(b)] = pendingA;
@@ -356,10 +366,10 @@ void CThumbnailView::SwapItems(int a, int b) {
 void CThumbnailView::MoveItem(int from, int to) {
     const int count = GetItemCount();
     if (from < 0 || from >= count || to < 0 || to >= count) return;
-    const wxBitmap moved = m_pImages->GetBitmap(from);
     const int step = from < to ? 1 : -1;
-    for (int i = from; i != to; i += step) m_pImages->Replace(i, m_pImages->GetBitmap(i + step));
-    m_pImages->Replace(to, moved);
+    const wxBitmap moved = m_pictures[size_t(from)];
+    for (int i = from; i != to; i += step) m_pictures[size_t(i)] = m_pictures[size_t(i + step)];
+    m_pictures[size_t(to)] = moved;
     const bool pending = m_pending[size_t(from)];
     for (int i = from; i != to; i += step) m_pending[size_t(i)] = m_pending[size_t(i + step)];
     m_pending[size_t(to)] = pending;

@@ -13,12 +13,13 @@
 #include "thumbnail_drag.h"
 #include "thumbnail_pane.h"
 
+#include <wx/bitmap.h>
+
 #include <memory>
 #include <vector>
 
 class CPageStore;
 class IThumbnailHost;
-class wxImageList;
 class wxMenu;
 
 class CThumbnailView : public CThumbnailPaneBase, public IPageOrderListener {
@@ -47,6 +48,10 @@ public:
     // selected item's icon centre, kept within the pane. Null without the bundle.
     std::unique_ptr<wxMenu> MakeContextMenu(wxPoint& screen) const;
 
+    // What item shows: its caption ("3/12") and its picture.
+    wxString GetCaption(int item) const;
+    wxBitmap GetPicture(int item) const;
+
     // Pictures not rendered yet render at idle time, those in view first.
     bool HasPendingThumbnails() const;
     // Renders every picture still pending now.
@@ -70,8 +75,7 @@ private:
     // The picture of item from goes to item to, those between one place
     // towards from; to is selected.
     void MoveItem(int from, int to);
-    // Deletes the items and makes count new ones with captions and unrendered
-    // pictures; item data is the position.
+    // Deletes the items and makes count new ones with unrendered pictures.
     void ResetItems(int count);
     // Renders the pages of items into their pictures in one batch; false
     // when any of them failed.
@@ -89,7 +93,9 @@ private:
     void RenderVisibleItems();
     // Renders the pending pictures of items first to last, in one batch.
     void RenderPendingIn(int first, int last);
-    void RenumberCaptions();
+    static wxString CaptionOf(int item, int count);
+    // The one blank image every item has, which sizes the cells.
+    void SetCellImage();
     void ReportRenderFailure();
     void GoToItemPage(int item);
     // Paste windows are pending: the page may be left only when the user
@@ -106,7 +112,7 @@ private:
     bool TryBefore(wxEvent& event) override;
 
     IThumbnailHost& m_host;             // the main frame; outlives the pane
-    wxImageList* m_pImages = nullptr;   // owned by the list control
+    std::vector<wxBitmap> m_pictures;   // per item, in display order
     std::vector<bool> m_pending;        // per item: picture not rendered yet
     int m_nPageCount = 0;
     bool m_bFailureReported = false;    // one message per build, not one per page

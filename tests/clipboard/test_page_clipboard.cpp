@@ -53,10 +53,10 @@ TEST_F(ClipFixture, CopyPagePastesTwiceAndCutPagePastesOnce) {
         // The pane gains the item with its caption, and its picture follows:
         // the pasted first page, not the empty frame of a picture to come.
         ASSERT_EQ(pane->GetItemCount(), count);
-        EXPECT_EQ(pane->GetItemText(count - 1).ToStdString(), std::to_string(count) + "/" + std::to_string(count));
-        EXPECT_EQ(pane->GetItemText(0).ToStdString(), "1/" + std::to_string(count));
+        EXPECT_EQ(pane->GetCaption(count - 1).ToStdString(), std::to_string(count) + "/" + std::to_string(count));
+        EXPECT_EQ(pane->GetCaption(0).ToStdString(), "1/" + std::to_string(count));
         ASSERT_TRUE(s.RunUntil([&] { return !pane->HasPendingThumbnails(); }, 5000));
-        const wxImage picture = pane->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(count - 1).ConvertToImage();
+        const wxImage picture = pane->GetPicture(count - 1).ConvertToImage();
         const int cx = picture.GetWidth() / 2, cy = picture.GetHeight() / 2;
         EXPECT_GT(picture.GetBlue(cx, cy), 150);  // the first page's colour (blue, green, red)
         EXPECT_LT(picture.GetRed(cx, cy), 60);

@@ -103,7 +103,7 @@ struct CommandFixture : ::testing::Test {
 
     std::vector<std::string> Captions() {
         std::vector<std::string> captions;
-        for (int i = 0; i < Pane()->GetItemCount(); ++i) captions.push_back(Pane()->GetItemText(i).utf8_string());
+        for (int i = 0; i < Pane()->GetItemCount(); ++i) captions.push_back(Pane()->GetCaption(i).utf8_string());
         return captions;
     }
 

@@ -148,7 +148,7 @@ TEST_F(SaveFixture, SaveAfterMovingPageThreeToTheFrontWritesThatOrderAndResetsTh
     // The pane shows the new file in plain order, pictures and captions alike.
     EXPECT_EQ(PaneOrder(), (std::vector<int>{0, 1, 2}));
     ASSERT_TRUE(s.RunUntil([&] { return !Pane()->HasPendingThumbnails(); }));
-    EXPECT_EQ(Pane()->GetItemText(0).utf8_string(), "1/3");
+    EXPECT_EQ(Pane()->GetCaption(0).utf8_string(), "1/3");
     // Page 2 (formerly at index 2) is still in view, now at index 0.
     EXPECT_EQ(s.Store()->GetCurPage(), 0);
     EXPECT_TRUE(SamePixels(*s.Store()->GetPage()->GetBitmap(), *pages[2]));
@@ -158,7 +158,7 @@ TEST_F(SaveFixture, SaveAfterMovingPageThreeToTheFrontWritesThatOrderAndResetsTh
 TEST_F(SaveFixture, SaveWithThePaneHiddenAppliesTheOrderAndThePaneShowsTheSavedFile) {
     Open(3);
     MoveThirdPageToFront();
-    const wxImage front = Pane()->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(0).ConvertToImage();
+    const wxImage front = Pane()->GetPicture(0).ConvertToImage();
     ToggleThumbnails();
     ASSERT_FALSE(s.Frame()->AreThumbnailsShown());
 
@@ -171,7 +171,7 @@ TEST_F(SaveFixture, SaveWithThePaneHiddenAppliesTheOrderAndThePaneShowsTheSavedF
     ToggleThumbnails();
     ASSERT_TRUE(s.Frame()->AreThumbnailsShown());
     EXPECT_EQ(PaneOrder(), (std::vector<int>{0, 1, 2}));
-    const wxImage shown = Pane()->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(0).ConvertToImage();
+    const wxImage shown = Pane()->GetPicture(0).ConvertToImage();
     EXPECT_EQ(std::vector<unsigned char>(shown.GetData(), shown.GetData() + shown.GetWidth() * shown.GetHeight() * 3),
               std::vector<unsigned char>(front.GetData(), front.GetData() + front.GetWidth() * front.GetHeight() * 3));
 }

@@ -115,7 +115,7 @@ struct DragFixture : ::testing::Test {
         return pane->PictureRect(cell);
     }
     wxImage Picture(int item) const {
-        return pane->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(item).ConvertToImage();
+        return pane->GetPicture(item).ConvertToImage();
     }
     std::vector<int> Order() { return s.View()->GetPageOrder().GetOrder(); }
     CEditHistory& History() { return s.View()->GetHistory(); }

@@ -81,11 +81,11 @@ struct PaneFixture : ::testing::Test {
     }
 
     wxImage Picture(int item) const {
-        return pane->GetImageList(wxIMAGE_LIST_NORMAL)->GetBitmap(item).ConvertToImage();
+        return pane->GetPicture(item).ConvertToImage();
     }
     std::vector<std::string> Captions() const {
         std::vector<std::string> texts;
-        for (int i = 0; i < pane->GetItemCount(); ++i) texts.push_back(pane->GetItemText(i).utf8_string());
+        for (int i = 0; i < pane->GetItemCount(); ++i) texts.push_back(pane->GetCaption(i).utf8_string());
         return texts;
     }
     CPageOrder& Model() { return s.View()->GetPageOrder(); }
