@@ -34,7 +34,9 @@ namespace {
 
 // Repetitions of each timed figure, after one warm-up.
 constexpr int kRuns = 11;
-constexpr int kDeleteRuns = 31;
+// Sessions of the Delete figures, and runs of each after its warm-up.
+constexpr int kDeleteSessions = 3;
+constexpr int kDeleteRuns = 21;
 // Sessions of the memory figure.
 constexpr int kSessions = 5;
 
@@ -123,26 +125,38 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_step_temp_vs_page"}), [] {
 ORVEL_FIGURES(std::vector<std::string>({"delete_500_ms", "undo_delete_500_ms"}), [] {
     const std::string doc = BenchDir() + "/g4_500.tif";
     if (!WriteDocument(doc, 500, KIT_FMT_TIFF_CCITT_G4, BenchTextPage)) return std::vector<double>{};
-    EditorSession s;
-    MessageScript script;
-    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
-    auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
-    // A single Delete ranges over a third of its median: enough runs for the
-    // median to hold from one process to the next.
+    // A single Delete ranges over a third of its median, and a whole session
+    // can run faster or slower than the next one on a shared machine: the
+    // median of every run of several sessions, each a process of its own.
     std::vector<double> deletes, undos;
-    for (int i = 0; i <= kDeleteRuns; ++i) {
-        s.View()->GoToPage(250);
-        // Settled: the picture the last undo brought back is rendered.
-        s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
-        script.QueueAnswer(IDYES);
-        const double d = TimeToPaint(s, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
-        const double u = TimeToPaint(s, [&] { Run(s, ID_EDIT_UNDO); });
-        if (s.Store()->GetPageCount() != 500) return std::vector<double>{};
-        if (i == 0) continue;  // warm-up
-        deletes.push_back(d);
-        undos.push_back(u);
+    for (int session = 0; session < kDeleteSessions; ++session) {
+        const std::vector<double> runs = MeasureInChildProcess([&] {
+            EditorSession s;
+            MessageScript script;
+            if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+            auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+            std::vector<double> times;  // a Delete's, then its undo's, run after run
+            for (int i = 0; i <= kDeleteRuns; ++i) {
+                s.View()->GoToPage(250);
+                // Settled: the picture the last undo brought back is rendered.
+                s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
+                script.QueueAnswer(IDYES);
+                const double d = TimeToPaint(s, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
+                const double u = TimeToPaint(s, [&] { Run(s, ID_EDIT_UNDO); });
+                if (s.Store()->GetPageCount() != 500) return std::vector<double>{};
+                if (i == 0) continue;  // warm-up
+                times.push_back(d);
+                times.push_back(u);
+            }
+            s.Store()->SetModified(false);
+            return times;
+        });
+        if (runs.empty()) return std::vector<double>{};
+        for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+            deletes.push_back(runs[i]);
+            undos.push_back(runs[i + 1]);
+        }
     }
-    s.Store()->SetModified(false);
     return std::vector<double>{Median(deletes), Median(undos)};
 });
 
@@ -155,15 +169,23 @@ ORVEL_FIGURES(std::vector<std::string>({"jump_end_500_ms"}), [] {
     wxWindow* pane = s.Frame()->GetThumbnailView();
     if (!pane) return std::vector<double>{};
     wxUIActionSimulator keys;
+    CORVELImageEditorView* view = s.View();
+    // The toolkit's input simulator spends some 60 ms of its own pressing and
+    // releasing the keys, and returns before the editor has seen any of them
+    // (the editor's loop does not run meanwhile): the time counts from its
+    // return, when the keys wait in the editor's queue as a user's press would.
     const auto press = [&](int key) {
         pane->SetFocus();
         s.RunUntil([] { return false; }, 30);
-        return TimeToPaint(s, [&] { keys.Char(key, wxMOD_CONTROL); });
+        const int painted = view->GetPaintCount();
+        keys.Char(key, wxMOD_CONTROL);
+        if (view->GetPaintCount() != painted) return -1.0;
+        return TimeToPaint(s, [] {});
     };
     std::vector<double> ends;
     for (int i = 0; i <= kRuns; ++i) {
         const double end = press(WXK_END);
-        if (s.Store()->GetCurPage() != 499) return std::vector<double>{};
+        if (end < 0 || s.Store()->GetCurPage() != 499) return std::vector<double>{};
         press(WXK_HOME);
         if (s.Store()->GetCurPage() != 0) return std::vector<double>{};
         if (i > 0) ends.push_back(end);
