@@ -150,17 +150,16 @@ std::vector<double> MeasurePdf() {
     // The plug-in lies beside the program; this runner is one folder below it.
     const std::string pluginDir = std::filesystem::path(ProgramFolder()).parent_path().string();
     const std::string ours = BenchDir() + "/ours.pdf", theirs = BenchDir() + "/tiff2pdf.pdf";
-    int result = -1;
-    const double ourMs = MedianMs(7, [&] {
-        if (!MfRunPdfPlugin(pluginDir, doc, ours, result)) result = -1;
-    });
-    if (result != 0) return std::vector<double>{};
+    int result = 0, rc = 0;
     const std::string cmd = "tiff2pdf -o '" + theirs + "' '" + doc + "'";
-    int rc = 0;
-    const double theirMs = MedianMs(7, [&] { rc = std::system(cmd.c_str()); });
-    if (rc != 0) return std::vector<double>{};
+    // The two taken in turn, so that the machine's changes fall on both alike.
+    const double ratio = MedianRatio(11, [&] { rc = rc ? rc : std::system(cmd.c_str()); }, [&] {
+        int one = -1;
+        if (!MfRunPdfPlugin(pluginDir, doc, ours, one) || one != 0) result = -1;
+    });
+    if (result != 0 || rc != 0) return std::vector<double>{};
     return std::vector<double>{double(std::filesystem::file_size(ours)) / double(std::filesystem::file_size(theirs)),
-                               ourMs / theirMs};
+                               ratio};
 }
 
 }  // namespace

@@ -27,16 +27,15 @@ double RebuildRatio(int bpp) {
     const KitBitmap page = Page(bpp);
     KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, KIT_DISPLAY_SMOOTH_BITONAL);
     wxImage image;
-    const double ours = MedianMs(9, [&] { KitRenderScaled(page, kFitWidth, kFitHeight, image); });
     KitPixPtr pix = KitToPix(page, KitPixForm::Natural);
-    const double lept = MedianMs(9, [&] {
+    // Taken in turn, so that the machine's changes fall on both alike.
+    return MedianRatio(25, [&] {
         // Leptonica's own display reductions: grey scaling of a bilevel page
         // (as the view smooths it), area mapping of a colour page.
         PIX* scaled = bpp == 1 ? pixScaleToGray(pix.get(), float(kFitWidth) / float(page.width))
                                : pixScaleToSize(pix.get(), kFitWidth, kFitHeight);
         pixDestroy(&scaled);
-    });
-    return ours / lept;
+    }, [&] { KitRenderScaled(page, kFitWidth, kFitHeight, image); });
 }
 
 }  // namespace

@@ -42,21 +42,21 @@ std::vector<double> MeasureKitOps() {
     if (!colour.IsAllocated() || !bilevel.IsAllocated()) return std::vector<double>{};
     const size_t bytes = colour.pixels.size();
     std::vector<uint8_t> from(colour.pixels.data(), colour.pixels.data() + bytes), to(bytes, 0);
-    const double copyMs = MedianMs(15, [&] {
+    bool ok = true;
+    // The turn and the copy taken in turn, so that the machine's changes fall on both alike.
+    const double turnVsCopy = MedianRatio(25, [&] {
         std::memcpy(to.data(), from.data(), bytes);
         asm volatile("" : : "r"(to.data()) : "memory");
-    });
-    bool ok = true;
-    const double turnMs = MedianMs(15, [&] { ok = ok && KitRotate(colour, 9000, KIT_ROTATE_RESIZE, KitRgbQuad{}) == KIT_SUCCESS; });
+    }, [&] { ok = ok && KitRotate(colour, 9000, KIT_ROTATE_RESIZE, KitRgbQuad{}) == KIT_SUCCESS; });
     wxImage image;
     int32_t w = 0, h = 0;
     FitInBox(colour, w, h);
-    const double fit24 = MedianMs(15, [&] { ok = ok && KitRenderScaled(colour, w, h, image) == KIT_SUCCESS; });
+    const double fit24 = MedianMs(41, [&] { ok = ok && KitRenderScaled(colour, w, h, image) == KIT_SUCCESS; });
     KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, KIT_DISPLAY_SMOOTH_BITONAL);
     FitInBox(bilevel, w, h);
-    const double fit1 = MedianMs(15, [&] { ok = ok && KitRenderScaled(bilevel, w, h, image) == KIT_SUCCESS; });
+    const double fit1 = MedianMs(41, [&] { ok = ok && KitRenderScaled(bilevel, w, h, image) == KIT_SUCCESS; });
     if (!ok) return std::vector<double>{};
-    return std::vector<double>{turnMs / copyMs, fit24, fit1};
+    return std::vector<double>{turnVsCopy, fit24, fit1};
 }
 
 }  // namespace

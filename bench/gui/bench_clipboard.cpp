@@ -28,34 +28,37 @@
 ORVEL_FIGURES(std::vector<std::string>({"paste_drag_move_ms"}), [] {
     const std::string doc = BenchDir() + "/paste.tif";
     KitSavePage(doc, *BenchColourPage(5), KIT_FMT_TIFF, 0, 2, 0);
-    EditorSession s;
-    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
-    CORVELImageEditorView* view = s.View();
-    RunMenuCommand(s, ID_VIEW_FIT_PAGE);
-    if (!view->GetClipboard().PutImage(*MakePatternPage(1000, 1000, 24, 300, 7))) return std::vector<double>{};
-    RunMenuCommand(s, ID_EDIT_PASTE);
-    s.RunUntil([n = 0]() mutable { return ++n > 20; });
-    if (view->GetPasteWindows().GetOpen().size() != 1) return std::vector<double>{};
-    CPasteWindow* window = view->GetPasteWindows().GetOpen()[0];
-    wxWindow* canvas = view->GetCanvas();
-    const wxPoint grip = window->GetPosition() + wxPoint(10, 10);
-    SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, grip, true);
-    canvas->Update();
-    std::vector<double> moves;
-    for (int i = 1; i <= 100; ++i) {
-        const wxPoint at = grip + wxPoint(i, i * 2);
-        const auto a = std::chrono::steady_clock::now();
-        SendCanvasMouse(canvas, wxEVT_MOTION, at, true);
+    const std::vector<double> moves = PoolSessions(3, [&] {
+        EditorSession s;
+        if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+        CORVELImageEditorView* view = s.View();
+        RunMenuCommand(s, ID_VIEW_FIT_PAGE);
+        if (!view->GetClipboard().PutImage(*MakePatternPage(1000, 1000, 24, 300, 7))) return std::vector<double>{};
+        RunMenuCommand(s, ID_EDIT_PASTE);
+        s.RunUntil([n = 0]() mutable { return ++n > 20; });
+        if (view->GetPasteWindows().GetOpen().size() != 1) return std::vector<double>{};
+        CPasteWindow* window = view->GetPasteWindows().GetOpen()[0];
+        wxWindow* canvas = view->GetCanvas();
+        const wxPoint grip = window->GetPosition() + wxPoint(10, 10);
+        SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, grip, true);
         canvas->Update();
-        window->Update();
-        const auto b = std::chrono::steady_clock::now();
-        moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
-    SendCanvasMouse(canvas, wxEVT_LEFT_UP, grip + wxPoint(100, 200), false);
-    const bool moved = window->GetPosition() == wxPoint(5 + 100, 5 + 200);
-    s.Store()->GetPage()->SetModified(false);
-    view->GetHistory().ClearHistory();
-    return moved ? std::vector<double>{MedianOf(moves)} : std::vector<double>{};
+        std::vector<double> moves;
+        for (int i = 1; i <= 100; ++i) {
+            const wxPoint at = grip + wxPoint(i, i * 2);
+            const auto a = std::chrono::steady_clock::now();
+            SendCanvasMouse(canvas, wxEVT_MOTION, at, true);
+            canvas->Update();
+            window->Update();
+            const auto b = std::chrono::steady_clock::now();
+            moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        }
+        SendCanvasMouse(canvas, wxEVT_LEFT_UP, grip + wxPoint(100, 200), false);
+        const bool moved = window->GetPosition() == wxPoint(5 + 100, 5 + 200);
+        s.Store()->GetPage()->SetModified(false);
+        view->GetHistory().ClearHistory();
+        return moved ? moves : std::vector<double>{};
+    });
+    return moves.empty() ? std::vector<double>{} : std::vector<double>{MedianOf(moves)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"paste_page_200_vs_append"}), [] {

@@ -75,18 +75,17 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_200_ms", "undo_delete_200_ms", "
     const std::string work = store->GetWorkPath();
     const std::vector<int> order = view->GetPageOrder().GetOrder();
     CEditHistory& history = view->GetHistory();
-    const double stepMs = MedianMs(5, [&] {
+    const std::string copy = BenchDir() + "/cp-copy.tif";
+    const std::string command = "cp '" + work + "' '" + copy + "'";
+    const double stepVsCp = MedianRatio(21, [&] {
+        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
+        unlink(copy.c_str());
+    }, [&] {
         history.RecordStep(nullptr, store->GetCurPage(), STEP_PAGES, store, order);
         history.PopLastStep();
     });
-    const std::string copy = BenchDir() + "/cp-copy.tif";
-    const std::string command = "cp '" + work + "' '" + copy + "'";
-    const double cpMs = MedianMs(5, [&] {
-        if (std::system(command.c_str()) != 0) std::fprintf(stderr, "cp failed\n");
-        unlink(copy.c_str());
-    });
     store->SetModified(false);
-    return std::vector<double>{deleteMs, undoMs, stepMs / cpMs};
+    return std::vector<double>{deleteMs, undoMs, stepVsCp};
 });
 
 // Peak resident growth over ten rotations of a 24-bit A4 page (ten page

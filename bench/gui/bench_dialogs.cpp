@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRuns = 15;
+constexpr int kRuns = 31;
 
 bool OpenColourPage(EditorSession& s) {
     const std::string doc = BenchDir() + "/dialog_colour.tif";

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kRuns = 7;
+constexpr int kRuns = 11;
 constexpr int kPages = 200;
 
 double Median(std::vector<double> v) {

@@ -34,8 +34,8 @@ namespace {
 
 // Repetitions of each timed figure, after one warm-up.
 constexpr int kRuns = 11;
-// Sessions of the Delete figures, and runs of each after its warm-up.
-constexpr int kDeleteSessions = 3;
+// Sessions pooled by the step figures, and the Delete runs of each after its warm-up.
+constexpr int kStepSessions = 3;
 constexpr int kDeleteRuns = 21;
 // Sessions of the memory figure.
 constexpr int kSessions = 5;
@@ -125,37 +125,34 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_step_temp_vs_page"}), [] {
 ORVEL_FIGURES(std::vector<std::string>({"delete_500_ms", "undo_delete_500_ms"}), [] {
     const std::string doc = BenchDir() + "/g4_500.tif";
     if (!WriteDocument(doc, 500, KIT_FMT_TIFF_CCITT_G4, BenchTextPage)) return std::vector<double>{};
-    // A single Delete ranges over a third of its median, and a whole session
-    // can run faster or slower than the next one on a shared machine: the
-    // median of every run of several sessions, each a process of its own.
-    std::vector<double> deletes, undos;
-    for (int session = 0; session < kDeleteSessions; ++session) {
-        const std::vector<double> runs = MeasureInChildProcess([&] {
-            EditorSession s;
-            MessageScript script;
-            if (!OpenAndSettle(s, doc)) return std::vector<double>{};
-            auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
-            std::vector<double> times;  // a Delete's, then its undo's, run after run
-            for (int i = 0; i <= kDeleteRuns; ++i) {
-                s.View()->GoToPage(250);
-                // Settled: the picture the last undo brought back is rendered.
-                s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
-                script.QueueAnswer(IDYES);
-                const double d = TimeToPaint(s, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
-                const double u = TimeToPaint(s, [&] { Run(s, ID_EDIT_UNDO); });
-                if (s.Store()->GetPageCount() != 500) return std::vector<double>{};
-                if (i == 0) continue;  // warm-up
-                times.push_back(d);
-                times.push_back(u);
-            }
-            s.Store()->SetModified(false);
-            return times;
-        });
-        if (runs.empty()) return std::vector<double>{};
-        for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-            deletes.push_back(runs[i]);
-            undos.push_back(runs[i + 1]);
+    // A single Delete ranges over a third of its median: the median of every
+    // run of several sessions.
+    const std::vector<double> runs = PoolSessions(kStepSessions, [&] {
+        EditorSession s;
+        MessageScript script;
+        if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+        auto* pane = dynamic_cast<CThumbnailView*>(s.Frame()->GetThumbnailView());
+        std::vector<double> times;  // a Delete's, then its undo's, run after run
+        for (int i = 0; i <= kDeleteRuns; ++i) {
+            s.View()->GoToPage(250);
+            // Settled: the picture the last undo brought back is rendered.
+            s.RunUntil([&] { return pane && !pane->HasPendingThumbnails(); }, 20000);
+            script.QueueAnswer(IDYES);
+            const double d = TimeToPaint(s, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
+            const double u = TimeToPaint(s, [&] { Run(s, ID_EDIT_UNDO); });
+            if (s.Store()->GetPageCount() != 500) return std::vector<double>{};
+            if (i == 0) continue;  // warm-up
+            times.push_back(d);
+            times.push_back(u);
         }
+        s.Store()->SetModified(false);
+        return times;
+    });
+    if (runs.empty()) return std::vector<double>{};
+    std::vector<double> deletes, undos;
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        deletes.push_back(runs[i]);
+        undos.push_back(runs[i + 1]);
     }
     return std::vector<double>{Median(deletes), Median(undos)};
 });
@@ -240,43 +237,52 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
         unlink(written.c_str());
         KitSavePage(written, *page, KIT_FMT_TIFF, 0, 2, 0);
     };
-    EditorSession s;
-    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
-    CORVELImageEditorView* view = s.View();
-    CPageOrder& order = view->GetPageOrder();
-    CEditHistory& history = view->GetHistory();
-    const int last = order.GetCount() - 1;
-    std::vector<int> moved(size_t(order.GetCount()));
-    for (int p = 0; p < last; ++p) moved[size_t(p)] = p + 1;
-    moved[size_t(last)] = 0;
-    std::vector<int> back(moved.size());
-    for (size_t p = 0; p < moved.size(); ++p) back[size_t(moved[p])] = int(p);
-    // Each run writes one page, then (another page shown first, as when the
-    // user starts a drag) times the move and its undo, then the two orders
-    // applied to the working file: the ratios are taken within the run.
+    const std::vector<double> runs = PoolSessions(kStepSessions, [&] {
+        EditorSession s;
+        if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+        CORVELImageEditorView* view = s.View();
+        CPageOrder& order = view->GetPageOrder();
+        CEditHistory& history = view->GetHistory();
+        const int last = order.GetCount() - 1;
+        std::vector<int> moved(size_t(order.GetCount()));
+        for (int p = 0; p < last; ++p) moved[size_t(p)] = p + 1;
+        moved[size_t(last)] = 0;
+        std::vector<int> back(moved.size());
+        for (size_t p = 0; p < moved.size(); ++p) back[size_t(moved[p])] = int(p);
+        // Each run writes one page, then (another page shown first, as when
+        // the user starts a drag) times the move and its undo, then the two
+        // orders applied to the working file: the ratios are taken within the run.
+        std::vector<double> ratios;  // a run's change, then its orders applied
+        for (int i = 0; i <= kRuns; ++i) {
+            const double one = MedianMs(1, writeOnePage);
+            view->GoToPage(order.PageAt(7));
+            s.RunUntil([] { return false; }, 20);
+            // The step, the order's change and the moved page made current
+            // (read, not painted: painting a page is the jump's figure), then its undo.
+            const double change = MedianMs(1, [&] {
+                history.DiscardRedo();
+                history.RecordStep(nullptr, s.Store()->GetCurPage(), STEP_PAGE_MOVE, nullptr, {0, last});
+                order.Move(0, last);
+                view->GoToPage(order.PageAt(last));
+                Run(s, ID_EDIT_UNDO);
+            });
+            if (order.PageAt(0) != 0 || s.Store()->GetCurPage() != 0) return std::vector<double>{};
+            const double apply = MedianMs(1, [&] {
+                s.Store()->ApplyPageOrder(moved);
+                s.Store()->ApplyPageOrder(back);
+            });
+            if (i == 0 || one <= 0) continue;  // warm-up
+            ratios.push_back(change / one);
+            ratios.push_back(apply / one);
+        }
+        s.Store()->SetModified(false);
+        return ratios;
+    });
     std::vector<double> changes, applies;
-    for (int i = 0; i <= 2 * kRuns; ++i) {
-        const double one = MedianMs(1, writeOnePage);
-        view->GoToPage(order.PageAt(7));
-        s.RunUntil([] { return false; }, 20);
-        // The step, the order's change and the moved page made current (read,
-        // not painted: painting a page is the jump's figure), then its undo.
-        const double change = MedianMs(1, [&] {
-            history.DiscardRedo();
-            history.RecordStep(nullptr, s.Store()->GetCurPage(), STEP_PAGE_MOVE, nullptr, {0, last});
-            order.Move(0, last);
-            view->GoToPage(order.PageAt(last));
-            Run(s, ID_EDIT_UNDO);
-        });
-        if (order.PageAt(0) != 0 || s.Store()->GetCurPage() != 0) return std::vector<double>{};
-        const double apply = MedianMs(1, [&] {
-            s.Store()->ApplyPageOrder(moved);
-            s.Store()->ApplyPageOrder(back);
-        });
-        if (i == 0 || one <= 0) continue;  // warm-up
-        changes.push_back(change / one);
-        applies.push_back(apply / one);
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        changes.push_back(runs[i]);
+        applies.push_back(runs[i + 1]);
     }
-    s.Store()->SetModified(false);
+    if (changes.empty()) return std::vector<double>{};
     return std::vector<double>{Median(changes), Median(applies)};
 });

@@ -71,34 +71,47 @@ double Median(std::vector<double> v) {
 // saved file, and over the median `cp` and `sync` of the copy.
 std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int format, PageMaker make) {
     const std::string doc = WriteDocument(name, pages, format, make);
-    EditorSession s;
-    if (!OpenAndSettle(s, doc)) return {};
-    // The window has shown the edit before Save is pressed, and has repainted
-    // after it before the next edit: one Save's repaint is not the next one's.
-    const auto settle = [&] {
-        const int painted = s.View()->GetPaintCount();
-        s.View()->GetCanvas()->Refresh();
-        s.RunUntil([&] { return s.View()->GetPaintCount() > painted; }, 5000);
-    };
-    std::vector<double> save, copy, durableCopy;
-    for (int run = 0; run < kRuns; ++run) {
-        ReplaceCurrentPage(s, make(uint32_t(1000 + run)));
-        settle();
-        wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
-        save.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
-        settle();
-    }
-    const std::string target = doc + ".cp";
-    const std::string cp = "cp '" + doc + "' '" + target + "'";
-    const std::string cpSync = cp + " && sync '" + target + "'";
-    for (int run = 0; run < kRuns; ++run)
-        for (auto [command, times] : {std::pair{&cp, &copy}, std::pair{&cpSync, &durableCopy}}) {
-            times->push_back(Milliseconds([&] {
-                if (std::system(command->c_str()) != 0) std::abort();
-            }));
-            std::filesystem::remove(target);
+    // Each session: its saves, then its copies, then its copies made durable.
+    const std::vector<double> runs = PoolSessions(3, [&] {
+        EditorSession s;
+        if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+        // The window has shown the edit before Save is pressed, and has repainted
+        // after it before the next edit: one Save's repaint is not the next one's.
+        const auto settle = [&] {
+            const int painted = s.View()->GetPaintCount();
+            s.View()->GetCanvas()->Refresh();
+            s.RunUntil([&] { return s.View()->GetPaintCount() > painted; }, 5000);
+        };
+        std::vector<double> save, copy, durableCopy;
+        for (int run = 0; run < kRuns; ++run) {
+            ReplaceCurrentPage(s, make(uint32_t(1000 + run)));
+            settle();
+            wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
+            save.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
+            settle();
         }
-    if (CPageStore* store = s.Store()) store->SetModified(false);
+        const std::string target = doc + ".cp";
+        const std::string cp = "cp '" + doc + "' '" + target + "'";
+        const std::string cpSync = cp + " && sync '" + target + "'";
+        for (int run = 0; run < kRuns; ++run)
+            for (auto [command, times] : {std::pair{&cp, &copy}, std::pair{&cpSync, &durableCopy}}) {
+                times->push_back(Milliseconds([&] {
+                    if (std::system(command->c_str()) != 0) std::abort();
+                }));
+                std::filesystem::remove(target);
+            }
+        if (CPageStore* store = s.Store()) store->SetModified(false);
+        std::vector<double> times = save;
+        times.insert(times.end(), copy.begin(), copy.end());
+        times.insert(times.end(), durableCopy.begin(), durableCopy.end());
+        return times;
+    });
+    if (runs.empty()) return {};
+    std::vector<double> save, copy, durableCopy;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        const size_t part = (i % (3 * kRuns)) / kRuns;
+        (part == 0 ? save : part == 1 ? copy : durableCopy).push_back(runs[i]);
+    }
     return {Median(save) / Median(copy), Median(save) / Median(durableCopy)};
 }
 

@@ -7,7 +7,19 @@
 #include "orvel_app.h"
 #include "thumbnail_view.h"
 
+#include "figure.h"
+
 #include <algorithm>
+
+std::vector<double> PoolSessions(int sessions, const std::function<std::vector<double>()>& measure) {
+    std::vector<double> pooled;
+    for (int session = 0; session < sessions; ++session) {
+        const std::vector<double> values = MeasureInChildProcess(measure);
+        if (values.empty()) return {};
+        pooled.insert(pooled.end(), values.begin(), values.end());
+    }
+    return pooled;
+}
 
 bool OpenAndSettle(EditorSession& s, const std::string& path) {
     if (!s.Open(path)) return false;

@@ -2,6 +2,7 @@
 // settled editor, never the start-up work still going on behind them.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,12 @@ void RunMenuCommand(EditorSession& s, int id);
 void SendCanvasMouse(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown);
 // The median of the values; -1 for none.
 double MedianOf(std::vector<double> values);
+
+// Runs measure in sessions processes of their own, one after the other, and
+// gives back all their values in turn; empty when one failed. One session can
+// run faster or slower than the next on a shared machine, so the figures that
+// time single steps pool the runs of several.
+std::vector<double> PoolSessions(int sessions, const std::function<std::vector<double>()>& measure);
 
 // Opens path and waits until the working copy is ready, the window is shown,
 // the page has been painted and the thumbnail pane (when shown) has every picture.

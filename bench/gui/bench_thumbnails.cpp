@@ -5,6 +5,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_session.h"
 #include "editor_session.h"
 #include "kit_file.h"
 #include "kit_formats.h"
@@ -60,31 +61,46 @@ int DecodeAllPages(const std::string& path) {
 }  // namespace
 
 ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_view_ms"}), [] {
-    EditorSession s;
-    CThumbnailView* pane = OpenWithPane(s, Document("thumbs_g4.tif", kPages, *BenchTextPage(3), KIT_FMT_TIFF_CCITT_G4));
-    if (!pane) return std::vector<double>{};
-    const std::string work = s.Store()->GetWorkPath();
-    if (DecodeAllPages(work) != kPages) return std::vector<double>{};
-    const double decodeMs = MedianMs(3, [&] { DecodeAllPages(work); });
-    const double inViewMs = MedianMs(3, [&] { pane->RebuildThumbnails(); });
-    const double buildMs = MedianMs(3, [&] {
-        pane->RebuildThumbnails();
-        pane->RenderPendingThumbnails();
+    const std::string doc = Document("thumbs_g4.tif", kPages, *BenchTextPage(3), KIT_FMT_TIFF_CCITT_G4);
+    // Each session: its ratio, then its rebuilds with the pictures in view.
+    constexpr int kInViewRuns = 7;
+    const std::vector<double> runs = PoolSessions(3, [&] {
+        EditorSession s;
+        CThumbnailView* pane = OpenWithPane(s, doc);
+        if (!pane) return std::vector<double>{};
+        const std::string work = s.Store()->GetWorkPath();
+        if (DecodeAllPages(work) != kPages) return std::vector<double>{};
+        const double decodeMs = MedianMs(3, [&] { DecodeAllPages(work); });
+        const double buildMs = MedianMs(3, [&] {
+            pane->RebuildThumbnails();
+            pane->RenderPendingThumbnails();
+        });
+        std::vector<double> values{buildMs / decodeMs};
+        for (int i = 0; i < kInViewRuns; ++i) values.push_back(MedianMs(1, [&] { pane->RebuildThumbnails(); }));
+        return values;
     });
-    return std::vector<double>{buildMs / decodeMs, inViewMs};
+    std::vector<double> ratios, inView;
+    for (size_t i = 0; i < runs.size(); ++i) (i % (kInViewRuns + 1) == 0 ? ratios : inView).push_back(runs[i]);
+    if (ratios.empty()) return std::vector<double>{};
+    return std::vector<double>{MedianOf(ratios), MedianOf(inView)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"refresh_thumb_ms"}), [] {
-    EditorSession s;
-    CThumbnailView* pane = OpenWithPane(s, Document("colour.tif", 2, *BenchColourPage(4), KIT_FMT_TIFF));
-    CPageImage* page = pane ? s.Store()->GetPage() : nullptr;
-    if (!page || !page->HasBitmap() || page->GetBitsPerPixel() != 24) return std::vector<double>{};
-    // An edit of the current page in memory: its upper half turns white.
-    KitBitmap& bitmap = *page->GetBitmap();
-    for (int32_t y = 0; y < bitmap.height / 2; ++y) std::memset(bitmap.Row(y), 0xFF, size_t(bitmap.width) * 3);
-    page->SetModified(true);
-    const int current = s.Store()->GetCurPage();
-    const double refreshMs = MedianMs(7, [&] { pane->RefreshPageThumbnail(current); });
-    page->SetModified(false);  // closing would ask to save the edit
-    return std::vector<double>{refreshMs};
+    const std::string doc = Document("colour.tif", 2, *BenchColourPage(4), KIT_FMT_TIFF);
+    const std::vector<double> runs = PoolSessions(3, [&] {
+        EditorSession s;
+        CThumbnailView* pane = OpenWithPane(s, doc);
+        CPageImage* page = pane ? s.Store()->GetPage() : nullptr;
+        if (!page || !page->HasBitmap() || page->GetBitsPerPixel() != 24) return std::vector<double>{};
+        // An edit of the current page in memory: its upper half turns white.
+        KitBitmap& bitmap = *page->GetBitmap();
+        for (int32_t y = 0; y < bitmap.height / 2; ++y) std::memset(bitmap.Row(y), 0xFF, size_t(bitmap.width) * 3);
+        page->SetModified(true);
+        const int current = s.Store()->GetCurPage();
+        std::vector<double> refreshes;
+        for (int i = 0; i < 7; ++i) refreshes.push_back(MedianMs(1, [&] { pane->RefreshPageThumbnail(current); }));
+        page->SetModified(false);  // closing would ask to save the edit
+        return refreshes;
+    });
+    return runs.empty() ? std::vector<double>{} : std::vector<double>{MedianOf(runs)};
 });

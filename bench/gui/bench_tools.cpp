@@ -37,31 +37,34 @@ wxPoint PathPoint(int i) { return wxPoint(40 + i * 3, 200 + int(60.0 * std::sin(
 ORVEL_FIGURES(std::vector<std::string>({"stroke_move_ms"}), [] {
     const std::string doc = BenchDir() + "/stroke.tif";
     KitSavePage(doc, *BenchColourPage(3), KIT_FMT_TIFF, 0, 2, 0);
-    EditorSession s;
-    if (!OpenAndSettle(s, doc)) return std::vector<double>{};
-    CORVELImageEditorView* view = s.View();
-    RunMenuCommand(s, ID_VIEW_FIT_PAGE);
-    RunMenuCommand(s, ID_TOOL_ERASER);
-    wxWindow* canvas = view->GetCanvas();
-    s.RunUntil([n = 0]() mutable { return ++n > 20; });
-    // The move's handling and the repaint of what it covers, done at once.
-    SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
-    canvas->Update();
-    std::vector<double> moves;
-    const int paintsBefore = view->GetPaintCount();
-    // Each move adds two points: 100 moves give the stroke its 200 points.
-    for (int i = 1; i <= 100; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        SendCanvasMouse(canvas, wxEVT_MOTION, PathPoint(i), true);
+    const std::vector<double> moves = PoolSessions(3, [&] {
+        EditorSession s;
+        if (!OpenAndSettle(s, doc)) return std::vector<double>{};
+        CORVELImageEditorView* view = s.View();
+        RunMenuCommand(s, ID_VIEW_FIT_PAGE);
+        RunMenuCommand(s, ID_TOOL_ERASER);
+        wxWindow* canvas = view->GetCanvas();
+        s.RunUntil([n = 0]() mutable { return ++n > 20; });
+        // The move's handling and the repaint of what it covers, done at once.
+        SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
         canvas->Update();
-        const auto b = std::chrono::steady_clock::now();
-        moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
-    SendCanvasMouse(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
-    // Every move was painted within its own measurement.
-    const bool drawn = view->GetStrokes().GetCount() == 1 && view->GetPaintCount() - paintsBefore >= 100;
-    s.Store()->GetPage()->SetModified(false);
-    return drawn ? std::vector<double>{MedianOf(moves)} : std::vector<double>{};
+        std::vector<double> moves;
+        const int paintsBefore = view->GetPaintCount();
+        // Each move adds two points: 100 moves give the stroke its 200 points.
+        for (int i = 1; i <= 100; ++i) {
+            const auto a = std::chrono::steady_clock::now();
+            SendCanvasMouse(canvas, wxEVT_MOTION, PathPoint(i), true);
+            canvas->Update();
+            const auto b = std::chrono::steady_clock::now();
+            moves.push_back(std::chrono::duration<double, std::milli>(b - a).count());
+        }
+        SendCanvasMouse(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
+        // Every move was painted within its own measurement.
+        const bool drawn = view->GetStrokes().GetCount() == 1 && view->GetPaintCount() - paintsBefore >= 100;
+        s.Store()->GetPage()->SetModified(false);
+        return drawn ? moves : std::vector<double>{};
+    });
+    return moves.empty() ? std::vector<double>{} : std::vector<double>{MedianOf(moves)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"burn_strokes_ms"}), [] {
@@ -76,11 +79,18 @@ ORVEL_FIGURES(std::vector<std::string>({"burn_strokes_ms"}), [] {
                             ERASER_DEFAULT_SIZE, 0, 0);
         strokes.FinishStroke();
     }
-    const double ms = MedianMs(5, [&] {
-        strokes.MarkNewestPending(0, 10);
-        strokes.Burn(page, 0, false, false);
+    // Seven burns in each of three processes: one process can run faster or
+    // slower than the next.
+    const std::vector<double> burns = PoolSessions(3, [&] {
+        std::vector<double> times;
+        for (int i = 0; i < 7; ++i)
+            times.push_back(MedianMs(1, [&] {
+                strokes.MarkNewestPending(0, 10);
+                strokes.Burn(page, 0, false, false);
+            }));
+        return times;
     });
-    return std::vector<double>{ms};
+    return burns.empty() ? std::vector<double>{} : std::vector<double>{MedianOf(burns)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"erase_all_200_vs_visit"}), [] {

@@ -4,6 +4,7 @@
 #include "figure.h"
 
 #include "bench_pages.h"
+#include "bench_session.h"
 #include "editor_session.h"
 #include "image_view.h"
 #include "kit_file.h"
@@ -47,11 +48,10 @@ double MsSinceProcessStart() {
 
 // Each measurement runs in a process of its own (the runner forks), so the
 // clock starts with that process.
-// Process start to the first paint of page 0, less the time this process
-// spent writing the document it opens.
+// Process start to the first paint of page 0.
 // The clock is read in the paint itself: what idle time does after it (the
 // thumbnails) is not part of the figure.
-double FirstPaintMs(const std::string& doc, double writingMs) {
+double FirstPaintMs(const std::string& doc) {
     EditorSession s;
     if (!s.Open(doc) || !s.View() || !s.View()->GetCanvas()) return -1;
     double paintedMs = -1;
@@ -60,19 +60,23 @@ double FirstPaintMs(const std::string& doc, double writingMs) {
         event.Skip();
     });
     if (!s.RunUntil([&] { return paintedMs >= 0; }, 120000)) return -1;
-    return paintedMs - writingMs;
+    return paintedMs;
+}
+
+// The median over five processes, each opening the document written before them.
+std::vector<double> MedianFirstPaint(const std::string& doc) {
+    const std::vector<double> paints =
+        PoolSessions(5, [&] { return std::vector<double>{FirstPaintMs(doc)}; });
+    if (paints.empty() || *std::min_element(paints.begin(), paints.end()) < 0) return {};
+    return std::vector<double>{MedianOf(paints)};
 }
 
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_1_ms"}), [] {
-    std::string doc;
-    const double writing = MedianMs(1, [&] { doc = Document("one.tif", 1, *BenchColourPage(1), KIT_FMT_TIFF); });
-    return std::vector<double>{FirstPaintMs(doc, writing)};
+    return MedianFirstPaint(Document("one.tif", 1, *BenchColourPage(1), KIT_FMT_TIFF));
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_ms"}), [] {
-    std::string doc;
-    const double writing = MedianMs(1, [&] { doc = Document("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4); });
-    return std::vector<double>{FirstPaintMs(doc, writing)};
+    return MedianFirstPaint(Document("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4));
 });
 
 // The 200-page G4 document against its first page alone, each opened by a
@@ -82,13 +86,12 @@ ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_vs_1"}), [] {
     const std::string many = Document("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
     const std::string one = Document("g4_1.tif", 1, *page, KIT_FMT_TIFF_CCITT_G4);
     const auto paint = [](const std::string& doc) {
-        const std::vector<double> v = MeasureInChildProcess([&] { return std::vector<double>{FirstPaintMs(doc, 0)}; });
+        const std::vector<double> v = MeasureInChildProcess([&] { return std::vector<double>{FirstPaintMs(doc)}; });
         return v.empty() ? -1.0 : v[0];
     };
     std::vector<double> ratios;
-    for (int run = 0; run < 3; ++run) ratios.push_back(paint(many) / paint(one));
-    std::sort(ratios.begin(), ratios.end());
-    return std::vector<double>{ratios[1]};
+    for (int run = 0; run < 5; ++run) ratios.push_back(paint(many) / paint(one));
+    return std::vector<double>{MedianOf(ratios)};
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {
@@ -103,11 +106,10 @@ ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {
     wxBitmap target(1600, 1200, 24), source(1600, 1200, 24);
     wxMemoryDC dc(target);
     view->PaintClient(dc, area);  // fills the cache
-    const double repaint = MedianMs(15, [&] { view->PaintClient(dc, area); });
     // The blit's bitmap holds real pixels (a never-drawn one copies faster
     // than any bitmap with content).
     wxMemoryDC from(source);
     from.Blit(0, 0, 1600, 1200, &dc, 0, 0);
-    const double blit = MedianMs(15, [&] { dc.Blit(0, 0, 1600, 1200, &from, 0, 0); });
-    return std::vector<double>{repaint / blit};
+    return std::vector<double>{MedianRatio(31, [&] { dc.Blit(0, 0, 1600, 1200, &from, 0, 0); },
+                                           [&] { view->PaintClient(dc, area); })};
 });
