@@ -67,6 +67,14 @@ std::unique_ptr<wxMenu> CopyMenu(const wxMenu& source) {
     return copy;
 }
 
+// Element from of v goes to place to, those between one place towards from.
+template <typename Vector>
+void MoveElement(Vector& v, int from, int to) {
+    const auto at = [&](int i) { return v.begin() + i; };
+    if (from < to) std::rotate(at(from), at(from + 1), at(to + 1));
+    else std::rotate(at(to), at(from), at(from + 1));
+}
+
 }  // namespace
 
 CThumbnailView::CThumbnailView(wxWindow* parent, IThumbnailHost& host)
@@ -366,13 +374,8 @@ void CThumbnailView::SwapItems(int a, int b) {
 void CThumbnailView::MoveItem(int from, int to) {
     const int count = GetItemCount();
     if (from < 0 || from >= count || to < 0 || to >= count) return;
-    const int step = from < to ? 1 : -1;
-    const wxBitmap moved = m_pictures[size_t(from)];
-    for (int i = from; i != to; i += step) m_pictures[size_t(i)] = m_pictures[size_t(i + step)];
-    m_pictures[size_t(to)] = moved;
-    const bool pending = m_pending[size_t(from)];
-    for (int i = from; i != to; i += step) m_pending[size_t(i)] = m_pending[size_t(i + step)];
-    m_pending[size_t(to)] = pending;
+    MoveElement(m_pictures, from, to);
+    MoveElement(m_pending, from, to);
     ClearSelectionAndFocus();
     m_host.SetThumbTargetPage(to);
     SetItemState(to, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED, wxLIST_STATE_SELECTED | wxLIST_STATE_FOCUSED);

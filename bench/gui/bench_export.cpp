@@ -27,11 +27,6 @@ namespace {
 constexpr int kRuns = 11;
 constexpr int kPages = 200;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 template <class Fn>
 double Milliseconds(Fn fn) {
     const auto a = std::chrono::steady_clock::now();
@@ -82,6 +77,6 @@ ORVEL_FIGURES(std::vector<std::string>({"export_200_g4_vs_tiff2pdf", "export_siz
         exportMs.push_back(exported);
         tiff2pdfMs.push_back(converted);
     }
-    return std::vector<double>{Median(exportMs) / Median(tiff2pdfMs),
+    return std::vector<double>{MedianOf(exportMs) / MedianOf(tiff2pdfMs),
                                double(std::filesystem::file_size(ours)) / double(std::filesystem::file_size(theirs))};
 });

@@ -4,6 +4,8 @@
 // its toolbar art on the screen (the strips' blue in the window).
 #include "figure.h"
 
+#include "bench_session.h"
+
 #include "kit_file.h"
 #include "kit_formats.h"
 #include "registry_store.h"
@@ -36,11 +38,6 @@ double StartToFirstPaintMs(const std::string& program, const std::string& doc, c
     return painted ? std::chrono::duration<double, std::milli>(end - start).count() : -1;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 }  // namespace
 
 ORVEL_FIGURES(std::vector<std::string>({"installed_start_ms", "build_tree_start_ms", "installed_vs_build_tree_start"}),
@@ -68,7 +65,7 @@ ORVEL_FIGURES(std::vector<std::string>({"installed_start_ms", "build_tree_start_
         installedMs.push_back(StartToFirstPaintMs(installed, doc, root + "/runtime"));
         buildTreeMs.push_back(StartToFirstPaintMs(buildTree, doc, root + "/runtime"));
     }
-    const double a = Median(installedMs), b = Median(buildTreeMs);
+    const double a = MedianOf(installedMs), b = MedianOf(buildTreeMs);
     if (a < 0 || b <= 0) return std::vector<double>{};
     return std::vector<double>{a, b, a / b};
 });

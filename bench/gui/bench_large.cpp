@@ -85,9 +85,14 @@ double TimeToPaint(EditorSession& s, const std::function<void()>& action) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
-double Median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
+// Runs that gave two values each: the first values, and the second.
+std::pair<std::vector<double>, std::vector<double>> SplitPairs(const std::vector<double>& runs) {
+    std::pair<std::vector<double>, std::vector<double>> split;
+    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
+        split.first.push_back(runs[i]);
+        split.second.push_back(runs[i + 1]);
+    }
+    return split;
 }
 
 std::string ColourDocument() {
@@ -149,12 +154,8 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_500_ms", "undo_delete_500_ms"}),
         return times;
     });
     if (runs.empty()) return std::vector<double>{};
-    std::vector<double> deletes, undos;
-    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-        deletes.push_back(runs[i]);
-        undos.push_back(runs[i + 1]);
-    }
-    return std::vector<double>{Median(deletes), Median(undos)};
+    const auto [deletes, undos] = SplitPairs(runs);
+    return std::vector<double>{MedianOf(deletes), MedianOf(undos)};
 });
 
 // Ctrl+End pressed in the thumbnail pane of 500 fax pages, to the last page painted.
@@ -187,7 +188,7 @@ ORVEL_FIGURES(std::vector<std::string>({"jump_end_500_ms"}), [] {
         if (s.Store()->GetCurPage() != 0) return std::vector<double>{};
         if (i > 0) ends.push_back(end);
     }
-    return std::vector<double>{Median(ends)};
+    return std::vector<double>{MedianOf(ends)};
 });
 
 // Peak resident memory of a whole session on 100 colour pages (open, three
@@ -199,30 +200,27 @@ ORVEL_FIGURES(std::vector<std::string>({"session_rss_100_color_vs_page"}), [] {
     const double pageBytes = double(BENCH_A4_WIDTH) * 3.0 * double(BENCH_A4_HEIGHT);
     // The peak of one session hangs on when the thumbnail workers happen to
     // decode: the median of several sessions, each a process of its own.
-    std::vector<double> peaks;
-    for (int session = 0; session < kSessions; ++session) {
+    const std::vector<double> peaks = PoolSessions(kSessions, [&] {
+        // Each session saves its own fresh copy of the document.
         std::filesystem::copy_file(doc, copy, std::filesystem::copy_options::overwrite_existing);
-        const std::vector<double> peak = MeasureInChildProcess([&] {
-            EditorSession s;
-            MessageScript script;
-            if (!OpenAndSettle(s, copy)) return std::vector<double>{};
-            for (int page : {10, 40, 70}) {
-                s.View()->GoToPage(page);
-                Run(s, ID_ROTATE_RIGHT);
-            }
-            script.QueueAnswer(IDYES);
-            Run(s, ID_EDIT_DELETE_ITEM);
-            Run(s, ID_EDIT_UNDO);
-            Run(s, ID_EDIT_REDO);
-            Run(s, ID_FILE_SAVE);
-            s.RunUntil([&] { return !s.Store()->IsModified(); }, 60000);
-            if (s.Store()->GetPageCount() != 99) return std::vector<double>{};
-            return std::vector<double>{PeakResidentBytes() / pageBytes};
-        });
-        if (peak.empty()) return std::vector<double>{};
-        peaks.push_back(peak[0]);
-    }
-    return std::vector<double>{Median(peaks)};
+        EditorSession s;
+        MessageScript script;
+        if (!OpenAndSettle(s, copy)) return std::vector<double>{};
+        for (int page : {10, 40, 70}) {
+            s.View()->GoToPage(page);
+            Run(s, ID_ROTATE_RIGHT);
+        }
+        script.QueueAnswer(IDYES);
+        Run(s, ID_EDIT_DELETE_ITEM);
+        Run(s, ID_EDIT_UNDO);
+        Run(s, ID_EDIT_REDO);
+        Run(s, ID_FILE_SAVE);
+        s.RunUntil([&] { return !s.Store()->IsModified(); }, 60000);
+        if (s.Store()->GetPageCount() != 99) return std::vector<double>{};
+        return std::vector<double>{PeakResidentBytes() / pageBytes};
+    });
+    if (peaks.empty()) return std::vector<double>{};
+    return std::vector<double>{MedianOf(peaks)};
 });
 
 // Page 1 of 200 uncompressed fax pages moved to the end (as a drag records it:
@@ -278,11 +276,7 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
         s.Store()->SetModified(false);
         return ratios;
     });
-    std::vector<double> changes, applies;
-    for (size_t i = 0; i + 1 < runs.size(); i += 2) {
-        changes.push_back(runs[i]);
-        applies.push_back(runs[i + 1]);
-    }
-    if (changes.empty()) return std::vector<double>{};
-    return std::vector<double>{Median(changes), Median(applies)};
+    if (runs.empty()) return std::vector<double>{};
+    const auto [changes, applies] = SplitPairs(runs);
+    return std::vector<double>{MedianOf(changes), MedianOf(applies)};
 });

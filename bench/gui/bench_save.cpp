@@ -62,11 +62,6 @@ double Milliseconds(const std::function<void()>& fn) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
 // Median Save after an edit of the current page over the median `cp` of the
 // saved file, and over the median `cp` and `sync` of the copy.
 std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int format, PageMaker make) {
@@ -112,7 +107,7 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
         const size_t part = (i % (3 * kRuns)) / kRuns;
         (part == 0 ? save : part == 1 ? copy : durableCopy).push_back(runs[i]);
     }
-    return {Median(save) / Median(copy), Median(save) / Median(durableCopy)};
+    return {MedianOf(save) / MedianOf(copy), MedianOf(save) / MedianOf(durableCopy)};
 }
 
 }  // namespace
