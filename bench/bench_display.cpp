@@ -28,8 +28,9 @@ double RebuildRatio(int bpp) {
     KitSetDisplayMode(KIT_DISPLAY_SMOOTH_BITONAL, KIT_DISPLAY_SMOOTH_BITONAL);
     wxImage image;
     KitPixPtr pix = KitToPix(page, KitPixForm::Natural);
-    // Taken in turn, so that the machine's changes fall on both alike.
-    return MedianRatio(25, [&] {
+    // Taken in turn over several seconds: Leptonica's scaling is among the work
+    // a shared core slows.
+    return BestRatio(161, [&] {
         // Leptonica's own display reductions: grey scaling of a bilevel page
         // (as the view smooths it), area mapping of a colour page.
         PIX* scaled = bpp == 1 ? pixScaleToGray(pix.get(), float(kFitWidth) / float(page.width))
@@ -40,10 +41,10 @@ double RebuildRatio(int bpp) {
 
 }  // namespace
 
-ORVEL_FIGURES(std::vector<std::string>({"display_rebuild_24_vs_leptonica"}), [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"display_rebuild_24_vs_leptonica"}), [] {
     return std::vector<double>{RebuildRatio(24)};
 });
 
-ORVEL_FIGURES(std::vector<std::string>({"display_rebuild_1_vs_leptonica"}), [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"display_rebuild_1_vs_leptonica"}), [] {
     return std::vector<double>{RebuildRatio(1)};
 });

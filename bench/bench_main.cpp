@@ -40,11 +40,21 @@ std::vector<BenchFigure>& BenchRegistry() {
     return registry;
 }
 
-BenchRegistrar::BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure) {
-    BenchRegistry().push_back(BenchFigure{names.front(), std::move(measure), std::move(names)});
+BenchRegistrar::BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure,
+                               int passes) {
+    BenchRegistry().push_back(BenchFigure{names.front(), std::move(measure), std::move(names), std::max(1, passes)});
 }
 
-double MedianMs(int runs, const std::function<void()>& fn) {
+double MedianOf(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values.empty() ? -1 : values[values.size() / 2];
+}
+
+double BestOf(const std::vector<double>& values) {
+    return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
+}
+
+std::vector<double> TimesMs(int runs, const std::function<void()>& fn) {
     std::vector<double> t;
     for (int i = 0; i < runs; ++i) {
         const auto a = std::chrono::steady_clock::now();
@@ -52,21 +62,39 @@ double MedianMs(int runs, const std::function<void()>& fn) {
         const auto b = std::chrono::steady_clock::now();
         t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
     }
-    std::sort(t.begin(), t.end());
-    return t[t.size() / 2];
+    return t;
 }
 
-double MedianRatio(int runs, const std::function<void()>& baseline, const std::function<void()>& measured) {
+double MedianMs(int runs, const std::function<void()>& fn) { return MedianOf(TimesMs(runs, fn)); }
+
+namespace {
+
+// Times baseline and measured in turn, runs times each, after one warm-up call of each.
+void TimePairs(int runs, const std::function<void()>& baseline, const std::function<void()>& measured,
+               std::vector<double>& baselineMs, std::vector<double>& measuredMs) {
     baseline();
     measured();
-    std::vector<double> ratios;
     for (int i = 0; i < runs; ++i) {
-        const double b = MedianMs(1, baseline), m = MedianMs(1, measured);
-        if (b > 0) ratios.push_back(m / b);
+        baselineMs.push_back(TimesMs(1, baseline)[0]);
+        measuredMs.push_back(TimesMs(1, measured)[0]);
     }
-    if (ratios.empty()) return 0;
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+}
+
+}  // namespace
+
+double MedianRatio(int runs, const std::function<void()>& baseline, const std::function<void()>& measured) {
+    std::vector<double> b, m, ratios;
+    TimePairs(runs, baseline, measured, b, m);
+    for (size_t i = 0; i < b.size(); ++i)
+        if (b[i] > 0) ratios.push_back(m[i] / b[i]);
+    return ratios.empty() ? 0 : MedianOf(ratios);
+}
+
+double BestRatio(int runs, const std::function<void()>& baseline, const std::function<void()>& measured) {
+    std::vector<double> b, m;
+    TimePairs(runs, baseline, measured, b, m);
+    const double bestBaseline = BestOf(b);
+    return bestBaseline > 0 ? BestOf(m) / bestBaseline : 0;
 }
 
 // The folder's name outlives every static string, so the exit handler can remove it.
@@ -94,20 +122,49 @@ const std::string& BenchDir() {
     return dir;
 }
 
+namespace {
+
+// Prints each figure of fig: the median over its passes, failed when one failed.
+bool PrintFigure(const BenchFigure& fig, const std::vector<std::vector<double>>& passes) {
+    bool ok = true;
+    for (size_t i = 0; i < fig.names.size(); ++i) {
+        std::vector<double> values;
+        for (const std::vector<double>& pass : passes)
+            if (i < pass.size()) values.push_back(pass[i]);
+        if (values.size() == passes.size()) {
+            std::printf("figure %s %.4g\n", fig.names[i].c_str(), MedianOf(values));
+        } else {
+            std::printf("figure %s failed\n", fig.names[i].c_str());
+            ok = false;
+        }
+    }
+    std::fflush(stdout);
+    return ok;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::set<std::string> wanted(argv + 1, argv + argc);
     BenchDir();  // created by the runner, shared by the measurements
-    int status = 0;
-    for (auto& fig : BenchRegistry()) {
-        const bool selected = wanted.empty() ||
-            std::any_of(fig.names.begin(), fig.names.end(), [&](const std::string& n) { return wanted.count(n) > 0; });
-        if (!selected) continue;
-        const std::vector<double> values = MeasureInChildProcess(fig.measure);
-        for (size_t i = 0; i < fig.names.size(); ++i) {
-            if (i < values.size()) std::printf("figure %s %.4g\n", fig.names[i].c_str(), values[i]);
-            else { std::printf("figure %s failed\n", fig.names[i].c_str()); status = 1; }
+    std::vector<const BenchFigure*> selected;
+    int mostPasses = 0;
+    for (const BenchFigure& fig : BenchRegistry()) {
+        if (wanted.empty() ||
+            std::any_of(fig.names.begin(), fig.names.end(), [&](const std::string& n) { return wanted.count(n) > 0; })) {
+            selected.push_back(&fig);
+            mostPasses = std::max(mostPasses, fig.passes);
         }
-        std::fflush(stdout);
+    }
+    int status = 0;
+    std::vector<std::vector<std::vector<double>>> taken(selected.size());
+    for (int pass = 0; pass < mostPasses; ++pass) {
+        for (size_t f = 0; f < selected.size(); ++f) {
+            const BenchFigure& fig = *selected[f];
+            if (pass >= fig.passes) continue;
+            taken[f].push_back(MeasureInChildProcess(fig.measure));
+            if (pass + 1 == fig.passes && !PrintFigure(fig, taken[f])) status = 1;
+        }
     }
     return status;
 }

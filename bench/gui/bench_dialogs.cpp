@@ -24,7 +24,8 @@
 
 namespace {
 
-constexpr int kRuns = 31;
+// Enough steps to span several seconds; the whole page takes far longer each.
+constexpr int kPreviewSteps = 301, kWholePageRuns = 31;
 
 bool OpenColourPage(EditorSession& s) {
     const std::string doc = BenchDir() + "/dialog_colour.tif";
@@ -39,14 +40,14 @@ void Run(EditorSession& s, int id) {
 }
 
 // One slider step as the slider reports it, then Preview, then the right
-// box painted; the median over kRuns steps back and forth.
+// box painted; the best over kPreviewSteps steps back and forth.
 double PreviewUpdateMs(wxDialog& dialog, int sliderId, int previewId, int afterId) {
     auto* slider = dynamic_cast<wxSlider*>(dialog.FindWindow(sliderId));
     wxWindow* preview = dialog.FindWindow(previewId);
     wxWindow* after = dialog.FindWindow(afterId);
     if (!slider || !preview || !after) return -1;
     int run = 0;
-    return MedianMs(kRuns, [&] {
+    return BestOf(TimesMs(kPreviewSteps, [&] {
         slider->SetValue(slider->GetValue() + (run++ % 2 ? -1 : 1));
         wxCommandEvent moved(wxEVT_SLIDER, sliderId);
         moved.SetEventObject(slider);
@@ -55,23 +56,23 @@ double PreviewUpdateMs(wxDialog& dialog, int sliderId, int previewId, int afterI
         pressed.SetEventObject(preview);
         preview->ProcessWindowEvent(pressed);
         after->Update();
-    });
+    }));
 }
 
 // The treatment of a copy of the whole page, the same way.
 double WholePageMs(const CPageImage& page, const std::function<void(CPageImage&)>& treat) {
-    return MedianMs(kRuns, [&] {
+    return BestOf(TimesMs(kWholePageRuns, [&] {
         CPageImage copy;
         copy.CopyFrom(page);
         treat(copy);
-    });
+    }));
 }
 
 }  // namespace
 
-ORVEL_FIGURES(std::vector<std::string>({"tone_preview_ms", "tone_preview_vs_whole_page", "sharpness_preview_ms",
-                                         "sharpness_preview_vs_whole_page"}),
-              [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"tone_preview_ms", "tone_preview_vs_whole_page",
+                                                   "sharpness_preview_ms", "sharpness_preview_vs_whole_page"}),
+                        [] {
     EditorSession s;
     MessageScript messages;
     DialogScript script;

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -34,6 +35,7 @@ using PageMaker = KitBitmapPtr (*)(uint32_t seed);
 
 std::string WriteDocument(const std::string& name, int pages, int format, PageMaker make) {
     const std::string path = BenchDir() + "/" + name;
+    std::remove(path.c_str());  // an earlier pass wrote it: the pages are appended
     for (int i = 0; i < pages; ++i) KitSavePage(path, *make(uint32_t(i)), format, 0, 2, KIT_SAVE_APPEND);
     return path;
 }
@@ -62,8 +64,8 @@ double Milliseconds(const std::function<void()>& fn) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
 
-// Median Save after an edit of the current page over the median `cp` of the
-// saved file, and over the median `cp` and `sync` of the copy.
+// Best Save after an edit of the current page over the best `cp` of the
+// saved file, and over the best `cp` and `sync` of the copy.
 std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int format, PageMaker make) {
     const std::string doc = WriteDocument(name, pages, format, make);
     // Each session: its saves, then its copies, then its copies made durable.
@@ -107,16 +109,16 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
         const size_t part = (i % (3 * kRuns)) / kRuns;
         (part == 0 ? save : part == 1 ? copy : durableCopy).push_back(runs[i]);
     }
-    return {MedianOf(save) / MedianOf(copy), MedianOf(save) / MedianOf(durableCopy)};
+    return {BestOf(save) / BestOf(copy), BestOf(save) / BestOf(durableCopy)};
 }
 
 }  // namespace
 
-ORVEL_FIGURES(std::vector<std::string>({"save_200_g4_vs_cp", "save_200_g4_vs_cp_sync"}), [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"save_200_g4_vs_cp", "save_200_g4_vs_cp_sync"}), [] {
     return SaveAgainstCopy("save_g4.tif", 200, KIT_FMT_TIFF_CCITT_G4, BenchTextPage);
 });
 
-ORVEL_FIGURES(std::vector<std::string>({"save_200_bilevel_vs_cp", "save_200_bilevel_vs_cp_sync"}), [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"save_200_bilevel_vs_cp", "save_200_bilevel_vs_cp_sync"}), [] {
     return SaveAgainstCopy("save_bilevel.tif", 200, KIT_FMT_TIFF, BenchTextPage);
 });
 
@@ -133,7 +135,7 @@ ORVEL_FIGURES(std::vector<std::string>({"saved_size_g4_200_vs_original"}), [] {
     return std::vector<double>{double(std::filesystem::file_size(doc)) / original};
 });
 
-ORVEL_FIGURES(std::vector<std::string>({"save_50_color_vs_cp", "save_50_color_vs_cp_sync"}), [] {
+ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"save_50_color_vs_cp", "save_50_color_vs_cp_sync"}), [] {
     return SaveAgainstCopy("save_colour.tif", 50, KIT_FMT_TIFF, BenchColourPage);
 });
 

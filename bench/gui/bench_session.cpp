@@ -43,7 +43,3 @@ void SendCanvasMouse(wxWindow* canvas, wxEventType type, const wxPoint& at, bool
     canvas->HandleWindowEvent(event);
 }
 
-double MedianOf(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? -1 : values[values.size() / 2];
-}

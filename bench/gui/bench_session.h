@@ -16,8 +16,6 @@ class wxWindow;
 void RunMenuCommand(EditorSession& s, int id);
 // A mouse event as the canvas receives it from the toolkit (client pixels).
 void SendCanvasMouse(wxWindow* canvas, wxEventType type, const wxPoint& at, bool leftDown);
-// The median of the values; -1 for none.
-double MedianOf(std::vector<double> values);
 
 // Runs measure in sessions processes of their own, one after the other, and
 // gives back all their values in turn; empty when one failed. One session can
