@@ -41,8 +41,9 @@ std::vector<BenchFigure>& BenchRegistry() {
 }
 
 BenchRegistrar::BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure,
-                               int passes) {
-    BenchRegistry().push_back(BenchFigure{names.front(), std::move(measure), std::move(names), std::max(1, passes)});
+                               int passes, bool bestOfPasses) {
+    BenchRegistry().push_back(
+        BenchFigure{names.front(), std::move(measure), std::move(names), std::max(1, passes), bestOfPasses});
 }
 
 double MedianOf(std::vector<double> values) {
@@ -124,7 +125,7 @@ const std::string& BenchDir() {
 
 namespace {
 
-// Prints each figure of fig: the median over its passes, failed when one failed.
+// Prints each figure of fig: the median (or best) over its passes, failed when one failed.
 bool PrintFigure(const BenchFigure& fig, const std::vector<std::vector<double>>& passes) {
     bool ok = true;
     for (size_t i = 0; i < fig.names.size(); ++i) {
@@ -132,7 +133,7 @@ bool PrintFigure(const BenchFigure& fig, const std::vector<std::vector<double>>&
         for (const std::vector<double>& pass : passes)
             if (i < pass.size()) values.push_back(pass[i]);
         if (values.size() == passes.size()) {
-            std::printf("figure %s %.4g\n", fig.names[i].c_str(), MedianOf(values));
+            std::printf("figure %s %.4g\n", fig.names[i].c_str(), fig.bestOfPasses ? BestOf(values) : MedianOf(values));
         } else {
             std::printf("figure %s failed\n", fig.names[i].c_str());
             ok = false;

@@ -14,14 +14,17 @@ struct BenchFigure {
     std::function<std::vector<double>()> measure;
     std::vector<std::string> names;  // figures this measurement yields
     // Measurements the runner takes of it, each in a pass of its own over the
-    // selected figures; it prints the median of each figure over them.
+    // selected figures; it prints the median of each figure over them, or the
+    // best when bestOfPasses.
     int passes = 1;
+    bool bestOfPasses = false;
 };
 
 std::vector<BenchFigure>& BenchRegistry();
 
 struct BenchRegistrar {
-    BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure, int passes = 1);
+    BenchRegistrar(std::vector<std::string> names, std::function<std::vector<double>()> measure, int passes = 1,
+                   bool bestOfPasses = false);
 };
 
 // Runs measure in a process of its own (the editor exists once per process)
@@ -68,3 +71,7 @@ const std::string& BenchDir();
 // over the selected figures, minutes apart, and gives the median of the three.
 #define ORVEL_FIGURES_IN_PASSES(names, ...) \
     static BenchRegistrar ORVEL_BENCH_CAT(s_bench_, __LINE__)(names, __VA_ARGS__, 3)
+// The same, giving the best of the three passes: for work whose slow stretches
+// can outlast a pass.
+#define ORVEL_FIGURES_BEST_OF_PASSES(names, ...) \
+    static BenchRegistrar ORVEL_BENCH_CAT(s_bench_, __LINE__)(names, __VA_ARGS__, 3, true)

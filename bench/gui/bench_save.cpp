@@ -64,8 +64,10 @@ double Milliseconds(const std::function<void()>& fn) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
 }
 
-// Best Save after an edit of the current page over the best `cp` of the
-// saved file, and over the best `cp` and `sync` of the copy.
+// Median Save after an edit of the current page over the median `cp` of the
+// saved file, and over the median `cp` and `sync` of the copy. These wait on
+// the disk and on starting processes more than on a core: the median, over
+// the runner's passes too.
 std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int format, PageMaker make) {
     const std::string doc = WriteDocument(name, pages, format, make);
     // Each session: its saves, then its copies, then its copies made durable.
@@ -109,7 +111,7 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
         const size_t part = (i % (3 * kRuns)) / kRuns;
         (part == 0 ? save : part == 1 ? copy : durableCopy).push_back(runs[i]);
     }
-    return {BestOf(save) / BestOf(copy), BestOf(save) / BestOf(durableCopy)};
+    return {MedianOf(save) / MedianOf(copy), MedianOf(save) / MedianOf(durableCopy)};
 }
 
 }  // namespace
