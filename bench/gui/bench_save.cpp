@@ -24,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <unistd.h>
 #include <utility>
 
 namespace {
@@ -76,10 +77,14 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
         if (!OpenAndSettle(s, doc)) return std::vector<double>{};
         // The window has shown the edit before Save is pressed, and has repainted
         // after it before the next edit: one Save's repaint is not the next one's.
+        // It also writes out what the machine still holds unwritten: a Save makes
+        // its file durable, and the file system would otherwise make it wait for
+        // every earlier write too (a build, the figure before).
         const auto settle = [&] {
             const int painted = s.View()->GetPaintCount();
             s.View()->GetCanvas()->Refresh();
             s.RunUntil([&] { return s.View()->GetPaintCount() > painted; }, 5000);
+            ::sync();
         };
         std::vector<double> save, copy, durableCopy;
         for (int run = 0; run < kRuns; ++run) {
