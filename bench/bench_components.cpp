@@ -32,7 +32,7 @@ constexpr double kResidualRangeDeg = 12.0;
 constexpr double kSkewsDeg[] = {-10.0, -8.5, -7.0, -5.5, -4.0, -3.0, -2.0, -1.2, -0.6, -0.3, 0.3,
                                 0.6,   1.1,  1.7,  2.5,  3.3,  4.4,  5.6,  6.8,  8.1,  9.2,  10.0};
 
-double SecondsOf(const std::function<void()>& fn) { return MedianMs(1, fn) / 1000.0; }
+double SecondsOf(const std::function<void()>& fn) { return ElapsedMs(fn) / 1000.0; }
 
 // ImageMagick's own convert (a look-alike earlier on PATH is not it).
 std::string ImageMagickConvert() {

@@ -55,14 +55,15 @@ double BestOf(const std::vector<double>& values) {
     return values.empty() ? -1 : *std::min_element(values.begin(), values.end());
 }
 
+double ElapsedMs(const std::function<void()>& fn) {
+    const auto a = std::chrono::steady_clock::now();
+    fn();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
+}
+
 std::vector<double> TimesMs(int runs, const std::function<void()>& fn) {
     std::vector<double> t;
-    for (int i = 0; i < runs; ++i) {
-        const auto a = std::chrono::steady_clock::now();
-        fn();
-        const auto b = std::chrono::steady_clock::now();
-        t.push_back(std::chrono::duration<double, std::milli>(b - a).count());
-    }
+    for (int i = 0; i < runs; ++i) t.push_back(ElapsedMs(fn));
     return t;
 }
 
@@ -76,8 +77,8 @@ void TimePairs(int runs, const std::function<void()>& baseline, const std::funct
     baseline();
     measured();
     for (int i = 0; i < runs; ++i) {
-        baselineMs.push_back(TimesMs(1, baseline)[0]);
-        measuredMs.push_back(TimesMs(1, measured)[0]);
+        baselineMs.push_back(ElapsedMs(baseline));
+        measuredMs.push_back(ElapsedMs(measured));
     }
 }
 

@@ -1,7 +1,11 @@
 // Synthetic pages for the benchmarks.
 #include "bench_pages.h"
 
+#include "figure.h"
+#include "kit_file.h"
+
 #include <algorithm>
+#include <cstdio>
 #include <memory>
 
 KitBitmapPtr BenchColourPage(uint32_t seed) {
@@ -34,3 +38,10 @@ KitBitmapPtr BenchTextPage(uint32_t seed) {
     return b;
 }
 
+
+std::string BenchDocument(const std::string& name, int pages, const KitBitmap& page, int format) {
+    const std::string path = BenchDir() + "/" + name;
+    std::remove(path.c_str());  // the pages are appended
+    for (int i = 0; i < pages; ++i) KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND);
+    return path;
+}

@@ -43,6 +43,9 @@ double MedianOf(std::vector<double> values);
 // span several seconds is the work's own time, the one that repeats.
 double BestOf(const std::vector<double>& values);
 
+// Wall time of one call of fn in milliseconds.
+double ElapsedMs(const std::function<void()>& fn);
+
 // Median wall time of fn over runs in milliseconds.
 double MedianMs(int runs, const std::function<void()>& fn);
 

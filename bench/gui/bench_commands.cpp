@@ -67,8 +67,8 @@ ORVEL_FIGURES(std::vector<std::string>({"delete_200_ms", "undo_delete_200_ms", "
     view->GoToPage(100);
 
     script.QueueAnswer(IDYES);
-    const double deleteMs = MedianMs(1, [&] { Run(s, ID_EDIT_DELETE_ITEM); });
-    const double undoMs = MedianMs(1, [&] { Run(s, ID_EDIT_UNDO); });
+    const double deleteMs = ElapsedMs([&] { Run(s, ID_EDIT_DELETE_ITEM); });
+    const double undoMs = ElapsedMs([&] { Run(s, ID_EDIT_UNDO); });
     if (store->GetPageCount() != kPages) return std::vector<double>{};
 
     // The step's copy alone, against cp of the same working file.

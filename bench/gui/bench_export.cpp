@@ -17,8 +17,6 @@
 
 #include <wx/combobox.h>
 
-#include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -26,13 +24,6 @@ namespace {
 
 constexpr int kRuns = 11;
 constexpr int kPages = 200;
-
-template <class Fn>
-double Milliseconds(Fn fn) {
-    const auto a = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
 
 // One pass of the dialog: the folder and name set, OK pressed.
 void AnswerDialog(DialogScript& script, const std::string& folder) {
@@ -67,10 +58,10 @@ ORVEL_FIGURES(std::vector<std::string>({"export_200_g4_vs_tiff2pdf", "export_siz
         DialogScript dialogs;
         AnswerDialog(dialogs, folder);
         wxCommandEvent command(wxEVT_MENU, ID_FILE_EXPORT_PDF);
-        const double exported = Milliseconds([&] { s.View()->ProcessEvent(command); });
+        const double exported = ElapsedMs([&] { s.View()->ProcessEvent(command); });
         if (!messages.Shown().empty() || !std::filesystem::exists(ours)) return std::vector<double>{};
         s.RunUntil([n = 0]() mutable { return ++n > 10; });
-        const double converted = Milliseconds([&] {
+        const double converted = ElapsedMs([&] {
             if (std::system(cmd.c_str()) != 0) std::abort();
         });
         if (run == 0) continue;

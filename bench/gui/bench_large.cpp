@@ -26,7 +26,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 
@@ -79,10 +78,10 @@ double PeakResidentBytes() {
 double TimeToPaint(EditorSession& s, const std::function<void()>& action) {
     CORVELImageEditorView* view = s.View();
     const int painted = view->GetPaintCount();
-    const auto start = std::chrono::steady_clock::now();
-    action();
-    s.RunUntil([&] { return view->GetPaintCount() > painted; }, 20000);
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    return ElapsedMs([&] {
+        action();
+        s.RunUntil([&] { return view->GetPaintCount() > painted; }, 20000);
+    });
 }
 
 // Runs that gave two values each: the first values, and the second.
@@ -252,12 +251,12 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
         // orders applied to the working file: the ratios are taken within the run.
         std::vector<double> ratios;  // a run's change, then its orders applied
         for (int i = 0; i <= kRuns; ++i) {
-            const double one = MedianMs(1, writeOnePage);
+            const double one = ElapsedMs(writeOnePage);
             view->GoToPage(order.PageAt(7));
             s.RunUntil([] { return false; }, 20);
             // The step, the order's change and the moved page made current
             // (read, not painted: painting a page is the jump's figure), then its undo.
-            const double change = MedianMs(1, [&] {
+            const double change = ElapsedMs([&] {
                 history.DiscardRedo();
                 history.RecordStep(nullptr, s.Store()->GetCurPage(), STEP_PAGE_MOVE, nullptr, {0, last});
                 order.Move(0, last);
@@ -265,7 +264,7 @@ ORVEL_FIGURES(std::vector<std::string>({"order_change_200_vs_page", "apply_order
                 Run(s, ID_EDIT_UNDO);
             });
             if (order.PageAt(0) != 0 || s.Store()->GetCurPage() != 0) return std::vector<double>{};
-            const double apply = MedianMs(1, [&] {
+            const double apply = ElapsedMs([&] {
                 s.Store()->ApplyPageOrder(moved);
                 s.Store()->ApplyPageOrder(back);
             });

@@ -18,8 +18,6 @@
 #include "page_store.h"
 #include "thumbnail_view.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,12 +57,6 @@ KitBitmapPtr ShorterTextPage(uint32_t seed, int rowsDropped) {
     return page;
 }
 
-double Milliseconds(const std::function<void()>& fn) {
-    const auto a = std::chrono::steady_clock::now();
-    fn();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - a).count();
-}
-
 // Median Save after an edit of the current page over the median `cp` of the
 // saved file, and over the median `cp` and `sync` of the copy. These wait on
 // the disk and on starting processes more than on a core: the median, over
@@ -91,7 +83,7 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
             ReplaceCurrentPage(s, make(uint32_t(1000 + run)));
             settle();
             wxCommandEvent command(wxEVT_MENU, ID_FILE_SAVE);
-            save.push_back(Milliseconds([&] { s.View()->ProcessEvent(command); }));
+            save.push_back(ElapsedMs([&] { s.View()->ProcessEvent(command); }));
             settle();
         }
         const std::string target = doc + ".cp";
@@ -99,7 +91,7 @@ std::vector<double> SaveAgainstCopy(const std::string& name, int pages, int form
         const std::string cpSync = cp + " && sync '" + target + "'";
         for (int run = 0; run < kRuns; ++run)
             for (auto [command, times] : {std::pair{&cp, &copy}, std::pair{&cpSync, &durableCopy}}) {
-                times->push_back(Milliseconds([&] {
+                times->push_back(ElapsedMs([&] {
                     if (std::system(command->c_str()) != 0) std::abort();
                 }));
                 std::filesystem::remove(target);

@@ -16,19 +16,11 @@
 
 #include <tiffio.h>
 
-#include <cstdio>
 #include <cstring>
 
 namespace {
 
 constexpr int kPages = 200;
-
-std::string Document(const std::string& name, int pages, const KitBitmap& page, int format) {
-    const std::string path = BenchDir() + "/" + name;
-    std::remove(path.c_str());  // an earlier pass wrote it: the pages are appended
-    for (int i = 0; i < pages; ++i) KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND);
-    return path;
-}
 
 // The editor open on doc with its pane built and the working copy ready.
 CThumbnailView* OpenWithPane(EditorSession& s, const std::string& doc) {
@@ -63,7 +55,7 @@ int DecodeAllPages(const std::string& path) {
 }  // namespace
 
 ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_view_ms"}), [] {
-    const std::string doc = Document("thumbs_g4.tif", kPages, *BenchTextPage(3), KIT_FMT_TIFF_CCITT_G4);
+    const std::string doc = BenchDocument("thumbs_g4.tif", kPages, *BenchTextPage(3), KIT_FMT_TIFF_CCITT_G4);
     // Each session: its ratio, then its rebuilds with the pictures in view.
     constexpr int kInViewRuns = 7;
     const std::vector<double> runs = PoolSessions(3, [&] {
@@ -78,7 +70,8 @@ ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_v
             pane->RenderPendingThumbnails();
         });
         std::vector<double> values{buildMs / decodeMs};
-        for (int i = 0; i < kInViewRuns; ++i) values.push_back(MedianMs(1, [&] { pane->RebuildThumbnails(); }));
+        const std::vector<double> inView = TimesMs(kInViewRuns, [&] { pane->RebuildThumbnails(); });
+        values.insert(values.end(), inView.begin(), inView.end());
         return values;
     });
     std::vector<double> ratios, inView;
@@ -88,7 +81,7 @@ ORVEL_FIGURES(std::vector<std::string>({"thumbs_200_vs_decode", "thumbs_200_in_v
 });
 
 ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"refresh_thumb_ms"}), [] {
-    const std::string doc = Document("colour.tif", 2, *BenchColourPage(4), KIT_FMT_TIFF);
+    const std::string doc = BenchDocument("colour.tif", 2, *BenchColourPage(4), KIT_FMT_TIFF);
     const std::vector<double> runs = PoolSessions(3, [&] {
         EditorSession s;
         CThumbnailView* pane = OpenWithPane(s, doc);
@@ -99,8 +92,7 @@ ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"refresh_thumb_ms"}), [] {
         for (int32_t y = 0; y < bitmap.height / 2; ++y) std::memset(bitmap.Row(y), 0xFF, size_t(bitmap.width) * 3);
         page->SetModified(true);
         const int current = s.Store()->GetCurPage();
-        std::vector<double> refreshes;
-        for (int i = 0; i < 201; ++i) refreshes.push_back(MedianMs(1, [&] { pane->RefreshPageThumbnail(current); }));
+        const std::vector<double> refreshes = TimesMs(201, [&] { pane->RefreshPageThumbnail(current); });
         page->SetModified(false);  // closing would ask to save the edit
         return refreshes;
     });

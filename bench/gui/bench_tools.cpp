@@ -21,8 +21,6 @@
 #include "thumbnail_view.h"
 #include "tool_controller.h"
 
-#include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -55,13 +53,12 @@ ORVEL_FIGURES_BEST_OF_PASSES(std::vector<std::string>({"stroke_move_ms"}), [] {
             SendCanvasMouse(canvas, wxEVT_LEFT_DOWN, PathPoint(0), true);
             canvas->Update();
             // Each move adds two points: 100 moves give the stroke its 200 points.
-            const auto a = std::chrono::steady_clock::now();
-            for (int i = 1; i <= 100; ++i) {
-                SendCanvasMouse(canvas, wxEVT_MOTION, PathPoint(i), true);
-                canvas->Update();
-            }
-            const auto b = std::chrono::steady_clock::now();
-            strokeMeans.push_back(std::chrono::duration<double, std::milli>(b - a).count() / 100.0);
+            strokeMeans.push_back(ElapsedMs([&] {
+                for (int i = 1; i <= 100; ++i) {
+                    SendCanvasMouse(canvas, wxEVT_MOTION, PathPoint(i), true);
+                    canvas->Update();
+                }
+            }) / 100.0);
             SendCanvasMouse(canvas, wxEVT_LEFT_UP, PathPoint(100), false);
             // Each stroke is drawn over a clean page, not over the ones before it.
             if (stroke + 1 < kStrokes) RunMenuCommand(s, ID_EDIT_UNDO);
@@ -90,13 +87,10 @@ ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"burn_strokes_ms"}), [] {
     // A hundred and one burns in each of three processes: one process can run
     // faster or slower than the next.
     const std::vector<double> burns = PoolSessions(3, [&] {
-        std::vector<double> times;
-        for (int i = 0; i < 101; ++i)
-            times.push_back(MedianMs(1, [&] {
-                strokes.MarkNewestPending(0, 10);
-                strokes.Burn(page, 0, false, false);
-            }));
-        return times;
+        return TimesMs(101, [&] {
+            strokes.MarkNewestPending(0, 10);
+            strokes.Burn(page, 0, false, false);
+        });
     });
     return burns.empty() ? std::vector<double>{} : std::vector<double>{BestOf(burns)};
 });
@@ -114,14 +108,14 @@ ORVEL_FIGURES(std::vector<std::string>({"erase_all_200_vs_visit"}), [] {
     CORVELImageEditorView* view = s.View();
     CPageStore* store = s.Store();
     // Visiting every page and coming back, as the erase walks them.
-    const double visitMs = MedianMs(1, [&] {
+    const double visitMs = ElapsedMs([&] {
         for (int i = 0; i < kPages; ++i) store->SelectPage(i, false);
         store->SelectPage(0, true);
     });
     view->GetToolController().SetTool(TOOL_SELECT);
     view->SetSelection(CSelectionRect{100, 100, 400, 300});
     script.QueueAnswer(IDYES);
-    const double eraseMs = MedianMs(1, [&] { RunMenuCommand(s, ID_ERASE_SELECTION_ALL_PAGES); });
+    const double eraseMs = ElapsedMs([&] { RunMenuCommand(s, ID_ERASE_SELECTION_ALL_PAGES); });
     const bool erased = view->GetHistory().CanUndo() && script.Shown().size() == 1;
     // Closing must not ask to save.
     store->SetModified(false);

@@ -15,22 +15,11 @@
 #include <wx/dcmemory.h>
 #include <wx/frame.h>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <unistd.h>
 
 namespace {
-
-// A document of pages copies of page, written before the clock that matters.
-std::string Document(const std::string& name, int pages, const KitBitmap& page, int format) {
-    const std::string path = BenchDir() + "/" + name;
-    std::remove(path.c_str());  // an earlier pass wrote it: the pages are appended
-    for (int i = 0; i < pages; ++i) KitSavePage(path, page, format, 0, 2, KIT_SAVE_APPEND);
-    return path;
-}
 
 // Milliseconds since this process started (its start time in /proc).
 double MsSinceProcessStart() {
@@ -66,26 +55,25 @@ double FirstPaintMs(const std::string& doc) {
 
 // The best of fifteen processes, each opening the document written before them.
 std::vector<double> BestFirstPaint(const std::string& doc) {
-    const std::vector<double> paints =
-        PoolSessions(15, [&] { return std::vector<double>{FirstPaintMs(doc)}; });
-    if (paints.empty() || *std::min_element(paints.begin(), paints.end()) < 0) return {};
-    return std::vector<double>{BestOf(paints)};
+    const double best = BestOf(PoolSessions(15, [&] { return std::vector<double>{FirstPaintMs(doc)}; }));
+    if (best < 0) return {};  // no session, or one that never painted
+    return std::vector<double>{best};
 }
 
 ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"first_paint_1_ms"}), [] {
-    return BestFirstPaint(Document("one.tif", 1, *BenchColourPage(1), KIT_FMT_TIFF));
+    return BestFirstPaint(BenchDocument("one.tif", 1, *BenchColourPage(1), KIT_FMT_TIFF));
 });
 
 ORVEL_FIGURES_IN_PASSES(std::vector<std::string>({"first_paint_200_g4_ms"}), [] {
-    return BestFirstPaint(Document("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4));
+    return BestFirstPaint(BenchDocument("g4.tif", 200, *BenchTextPage(1), KIT_FMT_TIFF_CCITT_G4));
 });
 
 // The 200-page G4 document against its first page alone, each opened by a
 // fresh process: what the other 199 pages cost the first paint.
 ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_vs_1"}), [] {
     const KitBitmapPtr page = BenchTextPage(1);
-    const std::string many = Document("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
-    const std::string one = Document("g4_1.tif", 1, *page, KIT_FMT_TIFF_CCITT_G4);
+    const std::string many = BenchDocument("g4_200.tif", 200, *page, KIT_FMT_TIFF_CCITT_G4);
+    const std::string one = BenchDocument("g4_1.tif", 1, *page, KIT_FMT_TIFF_CCITT_G4);
     const auto paint = [](const std::string& doc) {
         const std::vector<double> v = MeasureInChildProcess([&] { return std::vector<double>{FirstPaintMs(doc)}; });
         return v.empty() ? -1.0 : v[0];
@@ -96,7 +84,7 @@ ORVEL_FIGURES(std::vector<std::string>({"first_paint_200_g4_vs_1"}), [] {
 });
 
 ORVEL_FIGURES(std::vector<std::string>({"repaint_vs_blit"}), [] {
-    const std::string doc = Document("colour.tif", 1, *BenchColourPage(2), KIT_FMT_TIFF);
+    const std::string doc = BenchDocument("colour.tif", 1, *BenchColourPage(2), KIT_FMT_TIFF);
     EditorSession s;
     if (!s.Open(doc)) return std::vector<double>{};
     CORVELImageEditorView* view = s.View();
